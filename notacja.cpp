@@ -39,7 +39,7 @@ void wypchnij(konsola &k)
 // The next input byte, or EOF from the end of input on. Output goes out before every wait
 // for input, so a program that sends a line and waits gets its answer; on bulk input that is
 // once a block, not once an answer.
-int znak(konsola &k)
+int bajt(konsola &k)
 {
     if (k.pos == k.len) {
         if (k.ended)
@@ -58,6 +58,39 @@ int znak(konsola &k)
         k.len = static_cast<std::size_t>(n);
     }
     return static_cast<unsigned char>(k.buf[k.pos++]);
+}
+
+// Takes the next byte only if it lies between `lo` and `hi`; any other is left to be read next.
+bool bierz(konsola &k, int lo, int hi)
+{
+    const int ch = bajt(k);
+    if (ch >= lo && ch <= hi)
+        return true;
+    if (ch != EOF)
+        --k.pos; // bajt has just handed it out of the buffer, so it is still there
+    return false;
+}
+
+constexpr int esc = 27;
+
+// The next character. A key that a terminal sends as a sequence (Delete is ESC [ 3 ~, F5 is
+// ESC [ 1 5 ~, Home may be ESC O H) arrives whole as one ESC, which no command knows, so the
+// digits inside it never become numbers.
+int znak(konsola &k)
+{
+    const int ch = bajt(k);
+    if (ch != esc)
+        return ch;
+    if (bierz(k, '[', '[')) {
+        while (bierz(k, 0x30, 0x3F)) // parameters: digits and : ; < = > ?
+            ;
+        while (bierz(k, 0x20, 0x2F)) // intermediates: space to /
+            ;
+        bierz(k, 0x40, 0x7E); // the final byte
+    } else if (bierz(k, 'O', 'O')) {
+        bierz(k, 0x40, 0x7E);
+    }
+    return esc;
 }
 
 // Flushes first, so that a file or a pipe gets the bytes in the order a terminal shows them.

@@ -29,12 +29,15 @@ await 'Podaj notacje oddzielajac dane spacja'
 screen | grep -q 'leftover before start' && fail "the screen was not cleared at start"
 screen | grep -q '^      Program obliczajacy zapis RPN$' || fail "no title on the start screen"
 
-tm send-keys -t t '2 3 +' Enter
+# Keys that the terminal sends as escape sequences, digits inside, put nothing on the stack.
+tm send-keys -t t '2 3' DC Home End PPage F5 C-Left ' +' Enter
 await '^Wynik rownania: 5$'
+tm send-keys -t t '7' DC ' ?' Enter
+await '^Zawartosc stosu: 7 5 *$'
 tm send-keys -t t '42' Enter
 await '^42$'
 sleep 0.5
-[ "$(screen | grep -c .)" -eq 7 ] || fail "a number alone wrote something"
+[ "$(screen | grep . | tail -1)" = 42 ] || fail "a number alone wrote something"
 tm send-keys -t t 'q' Enter
 await 'status='
 screen | grep -q 'Program obliczajacy' && fail "the screen was not cleared at the end"
