@@ -269,16 +269,22 @@ void zapisz(node **stack, node **saved)
 
 // Writes the result report. Bulk input reports on nearly every line, and there printf's
 // parsing of its format and the stream lock, which a one-threaded program does not need,
-// took over half the calculator's time.
+// took over half the calculator's time. Where the C library has no unlocked write, the
+// report pays for the lock.
 void wynik(std::int32_t value)
 {
     constexpr char head[] = "Wynik rownania: ";
     char text[sizeof head + 16];
     std::memcpy(text, head, sizeof head - 1);
-    char *end = std::to_chars(text + sizeof head - 1, text + sizeof text, value).ptr;
+    // The number may not take the room of the two newlines, even on a failure that cannot happen.
+    char *end = std::to_chars(text + sizeof head - 1, text + sizeof text - 2, value).ptr;
     *end++ = '\n';
     *end++ = '\n';
+#ifdef HAVE_FWRITE_UNLOCKED
     fwrite_unlocked(text, 1, static_cast<std::size_t>(end - text), stdout);
+#else
+    std::fwrite(text, 1, static_cast<std::size_t>(end - text), stdout);
+#endif
 }
 
 // Acts on each character as it arrives; ends only through koniec, on "q" or at end of input.
