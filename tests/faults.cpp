@@ -87,6 +87,8 @@ protected:
             storing += stores(t);
         full = input([](std::size_t) { return true; });
         const Outcome clean = faulty("");
+        if (!std::filesystem::exists(log()))
+            GTEST_SKIP() << "LD_PRELOAD is not honoured here, so malloc cannot be made to fail";
         all = counted(log());
         ASSERT_EQ(clean.status, 0);
         ASSERT_EQ(all.node_calls, storing) << "a storing token of the session did not ask for a node";

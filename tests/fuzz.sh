@@ -10,9 +10,8 @@ seconds=${1:?usage: tests/fuzz.sh SECONDS [WORKDIR]}
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(realpath -m "${2:-$root/build-fuzz}")
 
-if ! command -v afl-fuzz >/dev/null || ! command -v afl-clang-fast++ >/dev/null; then
-    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq afl++ >/dev/null
-fi
+. "$root/tests/need.sh"
+need afl-fuzz afl++ afl-clang-fast++ afl++
 
 # The end-to-end table, built normally, writes the seeds.
 cmake -S "$root" -B "$work/seeder" >/dev/null

@@ -43,7 +43,8 @@ Fed feed(const std::function<std::string()> &next, std::size_t tail_size = 4096)
         setenv("PATH", (std::string(TESTS_DIR ":") + std::getenv("PATH")).c_str(), 1);
         // AddressSanitizer, where built in, would otherwise hold on to freed nodes.
         setenv("ASAN_OPTIONS", "quarantine_size_mb=1", 1);
-        execl(PEAK, PEAK, peak.c_str(), RPN, static_cast<char *>(nullptr));
+        const std::string rpn = calculator();
+        execl(PEAK, PEAK, peak.c_str(), rpn.c_str(), static_cast<char *>(nullptr));
         _exit(127);
     }
     close(pipe_fds[0]);
@@ -90,6 +91,16 @@ long idle_kb()
     return feed(once("q")).maxrss_kb;
 }
 
+// getrusage counts the peak in KB on Linux; other systems count it otherwise.
+void expect_peak_within(long peak_kb, long bound_kb)
+{
+#ifdef __linux__
+    EXPECT_LE(peak_kb, bound_kb);
+#else
+    GTEST_SKIP() << "the output is checked, but the peak memory only on Linux";
+#endif
+}
+
 TEST(Huge, TenMillionDigitsAreReadWholeInLittleMemory)
 {
     const std::string digits(1 << 20, '7');
@@ -110,7 +121,7 @@ TEST(Huge, TenMillionDigitsAreReadWholeInLittleMemory)
         << "tail: " << fed.tail;
     const long idle = idle_kb();
     std::printf("peak %ld KB for ten million digits; idle run %ld KB\n", fed.maxrss_kb, idle);
-    EXPECT_LE(fed.maxrss_kb, idle + slack_kb);
+    expect_peak_within(fed.maxrss_kb, idle + slack_kb);
 }
 
 // About 100 MB of numbers, commands, noise bytes and long lines, some without a newline.
@@ -173,7 +184,7 @@ TEST(Huge, HundredMegabytesOfMixedInputInBoundedMemory)
     const long idle = idle_kb();
     std::printf("peak %ld KB for %zu MB of input and %zu saved numbers; idle run %ld KB\n", fed.maxrss_kb,
                 written >> 20, saved, idle);
-    EXPECT_LE(fed.maxrss_kb, idle + slack_kb + static_cast<long>(saved) * per_number_bytes / 1024);
+    expect_peak_within(fed.maxrss_kb, idle + slack_kb + static_cast<long>(saved) * per_number_bytes / 1024);
 }
 
 } // namespace

@@ -6,8 +6,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -64,7 +66,8 @@ TEST(Pipe, EachAnswerArrivesBeforeTheNextLine)
         close(to[1]);
         close(from[0]);
         setenv("PATH", (std::string(TESTS_DIR ":") + std::getenv("PATH")).c_str(), 1);
-        execl(RPN, RPN, static_cast<char *>(nullptr));
+        const std::string rpn = calculator();
+        execl(rpn.c_str(), rpn.c_str(), static_cast<char *>(nullptr));
         _exit(127);
     }
     close(to[0]);
@@ -86,6 +89,7 @@ TEST(Pipe, EachAnswerArrivesBeforeTheNextLine)
 
 struct Failure {
     const char *name;
+    const char *needs; // a file only some systems have, or nullptr
     std::string input;
     std::string shell; // runs the calculator as $RPN, with the input in the file "in"
     std::string out;   // what reaches the file "out", where the case writes there
@@ -109,17 +113,22 @@ std::string ones(int n)
 
 const std::string listing = "Zawartosc stosu: " + ones(1000) + "\n\n";
 
+// The message for a failed write or read, with the system's own words for its reason.
+std::string failed(const char *what, int errnum)
+{
+    return std::string("rpn: ") + what + ": " + std::strerror(errnum) + "\n";
+}
+
 const Failure failures[] = {
-    {"FullDevice", "2 3 + q", "$RPN <in >/dev/full 2>err", "", "rpn: blad zapisu: No space left on device\n", 1},
-    {"FullDeviceAtEndOfInput", "2 3 +", "$RPN <in >/dev/full 2>err", "", "rpn: blad zapisu: No space left on device\n",
-     1},
+    {"FullDevice", "/dev/full", "2 3 + q", "$RPN <in >/dev/full 2>err", "", failed("blad zapisu", ENOSPC), 1},
+    {"FullDeviceAtEndOfInput", "/dev/full", "2 3 +", "$RPN <in >/dev/full 2>err", "", failed("blad zapisu", ENOSPC), 1},
     // The first kilobyte is written, everything after it fails.
-    {"WriteFailingMidRun", ones(1000) + "? q", "trap '' XFSZ; ulimit -f 1; $RPN <in >out 2>err",
-     screens_only(listing).substr(0, 1024), "rpn: blad zapisu: File too large\n", 1},
-    {"DirectoryAsInput", "", "$RPN <. >out 2>err", screens_only(""), "rpn: blad odczytu: Is a directory\n", 1},
-    {"ClosedInput", "", "$RPN <&- >out 2>err", screens_only(""), "rpn: blad odczytu: Bad file descriptor\n", 1},
+    {"WriteFailingMidRun", nullptr, ones(1000) + "? q", "trap '' XFSZ; ulimit -f 1; $RPN <in >out 2>err",
+     screens_only(listing).substr(0, 1024), failed("blad zapisu", EFBIG), 1},
+    {"DirectoryAsInput", nullptr, "", "$RPN <. >out 2>err", screens_only(""), failed("blad odczytu", EISDIR), 1},
+    {"ClosedInput", nullptr, "", "$RPN <&- >out 2>err", screens_only(""), failed("blad odczytu", EBADF), 1},
     // A reader that goes away ends the calculator by SIGPIPE, as it ends other tools.
-    {"ReaderGoneEarly", ones(100000) + "?", "$RPN <in 2>err | head -c 1 >out; exit ${PIPESTATUS[0]}", "\n", "",
+    {"ReaderGoneEarly", nullptr, ones(100000) + "?", "$RPN <in 2>err | head -c 1 >out; exit ${PIPESTATUS[0]}", "\n", "",
      128 + SIGPIPE},
 };
 
@@ -135,13 +144,16 @@ class Failing : public testing::TestWithParam<Failure> {};
 TEST_P(Failing, ReportsOnStandardErrorAndEndsWithStatus1)
 {
     const Failure &c = GetParam();
+    if (c.needs != nullptr && access(c.needs, W_OK) != 0)
+        GTEST_SKIP() << c.needs << " is not on this system";
     signal(SIGPIPE, SIG_DFL); // as a shell starts it, whatever the test runner set
     const std::string d = temp_dir();
     ASSERT_NE(d, "");
     std::filesystem::create_symlink("/bin/true", d + "/clear");
     std::ofstream(d + "/in", std::ios::binary) << c.input;
     std::ofstream(d + "/run.sh") << c.shell;
-    const std::string cmd = "cd '" + d + "' && PATH=\"$PWD:$PATH\" RPN='" RPN "' timeout 60 bash run.sh";
+    const std::string cmd =
+        "cd '" + d + "' && PATH=\"$PWD:$PATH\" RPN='" + calculator() + "' " + time_limit(60) + "bash run.sh";
     const int status = exit_status(std::system(cmd.c_str()));
     const std::string out = slurp(d + "/out"), err = slurp(d + "/err");
     std::filesystem::remove_all(d);

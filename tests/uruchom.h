@@ -57,6 +57,21 @@ inline std::string slurp(const std::string &path)
     return got.str();
 }
 
+// The calculator under test: the one built beside the tests, or RPN_BINARY when set, such as
+// a build against another C++ standard library.
+inline std::string calculator()
+{
+    const char *given = std::getenv("RPN_BINARY");
+    return given != nullptr && *given != '\0' ? given : RPN;
+}
+
+// A shell command's prefix that stops it after `seconds`, where the system has timeout(1).
+inline std::string time_limit(int seconds)
+{
+    static const bool have = std::system("command -v timeout >/dev/null 2>&1") == 0;
+    return have ? "timeout " + std::to_string(seconds) + " " : "";
+}
+
 // `env` holds settings for the calculator's environment, as in "NAME=value NAME=value".
 // RPN_WRAPPER, when set, runs the calculator under another program, such as valgrind.
 inline Outcome run(const std::string &input, const std::string &args = "", const std::string &env = "")
@@ -67,8 +82,9 @@ inline Outcome run(const std::string &input, const std::string &args = "", const
     const std::string in = dir + "/in", out = dir + "/out", err = dir + "/err";
     std::ofstream(in, std::ios::binary) << input;
     const char *wrapper = std::getenv("RPN_WRAPPER");
-    const std::string cmd = "PATH='" TESTS_DIR "':\"$PATH\" timeout 300 env " + env + " " + (wrapper ? wrapper : "") +
-                            " '" RPN "' " + args + " <" + in + " >" + out + " 2>" + err;
+    const std::string cmd = "PATH='" TESTS_DIR "':\"$PATH\" " + time_limit(300) + "env " + env + " " +
+                            (wrapper ? wrapper : "") + " '" + calculator() + "' " + args + " <" + in + " >" + out +
+                            " 2>" + err;
     const int raw = std::system(cmd.c_str());
     Outcome r{slurp(out), exit_status(raw), slurp(err)};
     std::filesystem::remove_all(dir);
