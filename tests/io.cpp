@@ -112,6 +112,9 @@ std::string ones(int n)
 }
 
 const std::string listing = "Zawartosc stosu: " + ones(1000) + "\n\n";
+// With the start screen, exactly the kilobyte that ulimit -f 1 allows, so that only the
+// farewell's write fails.
+const std::string kilobyte_listing = "Zawartosc stosu: " + ones(419) + "\n\n";
 
 // The message for a failed write or read, with the system's own words for its reason.
 std::string failed(const char *what, int errnum)
@@ -125,6 +128,8 @@ const Failure failures[] = {
     // The first kilobyte is written, everything after it fails.
     {"WriteFailingMidRun", nullptr, ones(1000) + "? q", "trap '' XFSZ; ulimit -f 1; $RPN <in >out 2>err",
      screens_only(listing).substr(0, 1024), failed("blad zapisu", EFBIG), 1},
+    {"OnlyTheFarewellFails", nullptr, ones(419) + "? q", "trap '' XFSZ; ulimit -f 1; $RPN <in >out 2>err",
+     screens_only(kilobyte_listing).substr(0, 1024), failed("blad zapisu", EFBIG), 1},
     {"DirectoryAsInput", nullptr, "", "$RPN <. >out 2>err", screens_only(""), failed("blad odczytu", EISDIR), 1},
     {"ClosedInput", nullptr, "", "$RPN <&- >out 2>err", screens_only(""), failed("blad odczytu", EBADF), 1},
     // A reader that goes away ends the calculator by SIGPIPE, as it ends other tools.
@@ -160,6 +165,12 @@ TEST_P(Failing, ReportsOnStandardErrorAndEndsWithStatus1)
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(err, c.err);
     EXPECT_EQ(out, c.out);
+}
+
+// Otherwise OnlyTheFarewellFails would test a write failing before the farewell.
+TEST(FailingFixture, KilobyteListingEndsExactlyAtTheLimit)
+{
+    EXPECT_EQ(screens_only(kilobyte_listing).find(farewell.substr(std::string("<clear>").size())), 1024u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Failing, testing::ValuesIn(failures),

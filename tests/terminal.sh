@@ -43,4 +43,17 @@ await 'status='
 screen | grep -q 'Program obliczajacy' && fail "the screen was not cleared at the end"
 screen | grep -q '^  Dziekuje za skorzystanie z moich uslug$' || fail "no farewell"
 screen | grep -q -- '- -\[status=0\]$' || fail "exit status not 0, or a newline after the farewell"
-echo "terminal session as expected"
+tm kill-session -t t
+
+# The end of input is final. The first Ctrl-D sends "5 3 -" without a newline; the "-" looks
+# at the next character, meets the end (the second Ctrl-D) and subtracts; the run ends there
+# rather than ask the terminal again and wait for a third. The stand-in clear keeps the
+# result on the screen.
+tests=$(cd "$(dirname "$0")" && pwd)
+tm -f /dev/null new-session -d -s t -x 80 -y 24 "PATH='$tests':\$PATH '$rpn'; echo \"[status=\$?]\"; sleep 60"
+await 'Podaj notacje oddzielajac dane spacja'
+tm send-keys -t t '5 3 -' C-d C-d
+await 'status='
+screen | grep -q '^5 3 -Wynik rownania: 2$' || fail "no result after 5 3 - and Ctrl-D"
+screen | grep -q -- '- -\[status=0\]$' || fail "no farewell, or not status 0, after Ctrl-D twice"
+echo "terminal sessions as expected"
