@@ -1,21 +1,62 @@
 #!/bin/bash
-# The manual pages render without a single warning.
-# Usage: manpage.sh PAGE...
-ran=0
-for page in "$@"; do
-    if command -v groff >/dev/null; then
-        out=$(groff -man -ww -z "$page" 2>&1)
-        [ -z "$out" ] || { echo "groff warns on $page:"; echo "$out"; exit 1; }
-        ran=1
-    fi
-    if command -v mandoc >/dev/null; then
-        out=$(mandoc -T lint "$page" 2>&1)
-        [ -z "$out" ] || { echo "mandoc warns on $page:"; echo "$out"; exit 1; }
-        ran=1
-    fi
-done
-if [ "$ran" = 0 ]; then
-    echo "SKIPPED: neither groff nor mandoc is installed (apt-get install groff mandoc)"
-    exit 77
+# The manual pages, English and Polish.
+# Usage: manpage.sh lint SOURCES-DIR PAGE...
+#          each page names the project's version, renders for a terminal without a warning
+#          from groff (its input read through preconv, as the Polish page is UTF-8) and from
+#          mandoc, and quotes every message and listing text of the calculator byte for byte,
+#          in plain ASCII;
+#        manpage.sh show ENGLISH POLISH
+#          man finds both pages under their languages and shows the Polish letters right
+#          in a UTF-8 locale.
+set -u
+mode=$1
+shift
+skip() { echo "SKIPPED: $1"; exit 77; }
+fail() { echo "FAIL: $1"; exit 1; }
+
+if [ "$mode" = lint ]; then
+    sources=$1
+    shift
+    # The texts as the calculator writes them: its messages, its listings' headings and the
+    # result report, up to the first escape or format.
+    texts=$(grep -ohE '"(Blad: |Zawartosc |Wynik rownania: |blad )[^"\\%]*' "$sources"/notacja.cpp \
+        "$sources"/funkcje.cpp | cut -c2- | sort -u)
+    [ "$(wc -l <<<"$texts")" -ge 12 ] || fail "found only these texts in the sources: $texts"
+    version=$(sed -n 's/^project(rpn VERSION \([0-9.]*\).*/\1/p' "$sources/CMakeLists.txt")
+    ran=0
+    for page in "$@"; do
+        grep -q "^\.TH RPN 1 [0-9-]* \"rpn $version\" " "$page" || fail "$page is not dated for rpn $version"
+        while IFS= read -r text; do
+            grep -qF -- "$text" "$page" || fail "$page does not quote \"$text\""
+        done <<<"$texts"
+        if command -v groff >/dev/null; then
+            out=$(groff -k -Tutf8 -man -ww -z "$page" 2>&1)
+            [ -z "$out" ] || fail "groff warns on $page: $out"
+            ran=1
+        fi
+        if command -v mandoc >/dev/null; then
+            out=$(mandoc -T lint "$page" 2>&1)
+            [ -z "$out" ] || fail "mandoc warns on $page: $out"
+            ran=1
+        fi
+    done
+    [ "$ran" = 1 ] || skip "neither groff nor mandoc is installed (apt-get install groff mandoc)"
+    echo "the manual pages render cleanly and quote the calculator's texts as it writes them"
+    exit 0
 fi
-echo "the manual pages render cleanly"
+
+command -v man >/dev/null || skip "man is not installed (apt-get install man-db)"
+locale -a 2>/dev/null | grep -qiE '^c\.utf-?8$' || skip "no C.UTF-8 locale"
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+mkdir -p "$dir/man1" "$dir/pl/man1"
+cp "$1" "$dir/man1/rpn.1"
+cp "$2" "$dir/pl/man1/rpn.1"
+show() { MANPATH=$dir LC_ALL=C.UTF-8 MANWIDTH=80 man "$@" rpn 2>&1; }
+english=$(show -L en)
+grep -q '^NAME$' <<<"$english" || fail "man -L en shows: $english"
+polish=$(show -L pl)
+for word in 'SKŁADNIA' 'Zastępuje' 'ŚRODOWISKO' 'pożegnalny' 'Blad: Za malo liczb na stosie!'; do
+    grep -qF "$word" <<<"$polish" || fail "man -L pl does not show \"$word\": $polish"
+done
+echo "man shows both pages, the Polish one with its letters"
