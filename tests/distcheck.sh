@@ -26,8 +26,8 @@ cmake --build "$work/build" -j2 --target rpn
 
 DESTDIR="$work/stage" cmake --install "$work/build" >/dev/null
 prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$work/build/CMakeCache.txt")
-found=$(cd "$work/stage$prefix" && find . -type f | sed 's|^\./||' | sort)
-[ "$found" = "$(cat "$root/tests/installed.txt")" ] || fail "installed into DESTDIR: $found"
+. "$root/tests/installed.sh"
+expect_installed "$work/stage$prefix" "the install into DESTDIR"
 [ "$(cd "$work/stage" && find . -type f | wc -l)" = "$(wc -l <"$root/tests/installed.txt")" ] ||
     fail "installed outside $prefix"
 echo "$name: the calculator alone built, and installed as expected"

@@ -22,8 +22,8 @@ grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/
     grep -q '^License: Expat$' "$copyright" &&
     grep -q '^ Permission is hereby granted, free of charge' "$copyright" &&
     grep -q '^ SOFTWARE\.$' "$copyright" || { echo "FAIL: no licence in share/doc/rpn/copyright"; exit 1; }
-found=$(cd "$dir" && find . -type f | sed 's|^\./||' | sort)
-[ "$found" = "$(cat "$here/installed.txt")" ] || { echo "FAIL: installed:"; echo "$found"; exit 1; }
+. "$here/installed.sh"
+expect_installed "$dir" "the install"
 
 out=$(cd / && printf '2 3 + s w' | PATH="$here:/usr/bin:/bin" "$dir/bin/rpn")
 want=$(printf '%s' "<clear>

@@ -49,8 +49,8 @@ mkdir deb rpm
 dpkg-deb -x "$deb" deb
 (cd rpm && rpm2cpio "../$rpm" | cpio -idm --quiet)
 diff -r deb rpm || fail "the .deb and the RPM hold different files"
-[ "$(cd deb/usr && find . -type f | sed 's|^\./||' | sort)" = "$(cat "$root/tests/installed.txt")" ] ||
-    fail "the packages do not hold the installed files"
+. "$root/tests/installed.sh"
+expect_installed deb/usr "the .deb"
 [ "$(dpkg-deb -f "$deb" Description)" = "$(rpm -qp --qf '%{SUMMARY}\n%{DESCRIPTION}' "$rpm" | sed '2,$s/^/ /')" ] ||
     fail "the .deb and the RPM describe the calculator differently"
 echo "the .deb and the RPM hold the same files and descriptions"
