@@ -1,6 +1,4 @@
 // The calculator console: start and farewell screens, the input loop and its commands.
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -9,6 +7,7 @@
 #include <cstring>
 
 #include "funkcje.h"
+#include "platforma.h"
 
 namespace {
 
@@ -45,10 +44,7 @@ int bajt(konsola &k)
         if (k.ended)
             return EOF;
         wypchnij(k);
-        ssize_t n;
-        do
-            n = read(STDIN_FILENO, k.buf, sizeof k.buf);
-        while (n < 0 && errno == EINTR);
+        const std::ptrdiff_t n = czytaj(k.buf, sizeof k.buf);
         if (n <= 0) {
             k.ended = true;
             k.read_errno = n < 0 ? errno : 0;
@@ -97,8 +93,8 @@ int znak(konsola &k)
 void wyczysc()
 {
     std::fflush(stdout);
-    // Whatever clear does or says is the system's business, not the calculator's.
-    [[maybe_unused]] int status = std::system("clear"); // NOLINT(cert-env33-c): the system's clear is wanted
+    // Whatever the system's command does or says is the system's business, not the calculator's.
+    [[maybe_unused]] int status = std::system(polecenie_czyszczenia); // NOLINT(cert-env33-c): it is wanted
 }
 
 void blad_io(const char *what, int errnum)
@@ -268,9 +264,7 @@ void zapisz(node **stack, node **saved)
 }
 
 // Writes the result report. Bulk input reports on nearly every line, and there printf's
-// parsing of its format and the stream lock, which a one-threaded program does not need,
-// took over half the calculator's time. Where the C library has no unlocked write, the
-// report pays for the lock.
+// parsing of its format and the stream lock took over half the calculator's time.
 void wynik(std::int32_t value)
 {
     constexpr char head[] = "Wynik rownania: ";
@@ -280,11 +274,7 @@ void wynik(std::int32_t value)
     char *end = std::to_chars(text + sizeof head - 1, text + sizeof text - 2, value).ptr;
     *end++ = '\n';
     *end++ = '\n';
-#ifdef HAVE_FWRITE_UNLOCKED
-    fwrite_unlocked(text, 1, static_cast<std::size_t>(end - text), stdout);
-#else
-    std::fwrite(text, 1, static_cast<std::size_t>(end - text), stdout);
-#endif
+    pisz(text, static_cast<std::size_t>(end - text));
 }
 
 // Acts on each character as it arrives; ends only through koniec, on "q" or at end of input.
@@ -362,6 +352,7 @@ int main()
     // Output leaves before every wait for input anyway, so the buffer need not follow lines;
     // a large one saves a system call every few reports on bulk input.
     static char out[1 << 16];
+    strumienie();
     std::setvbuf(stdout, out, _IOFBF, sizeof out);
     wyczysc();
     std::printf("%s", kreska);

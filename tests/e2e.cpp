@@ -141,6 +141,11 @@ const Case cases[] = {
     {"MinusThenShiftUpSubtracts", "5 3 -\x1b[1;2A ?", result("2") + stack("2 "), 0},
     {"KeysAmongCommands", "2 3 + \x1b[3~\x1b[1~\x1b[4~\x1b[5~\x1b[15~ 4 * ?", result("5") + result("20") + stack("20 "),
      0},
+    // lines ended as on Windows: the "\r" is an unknown character, so it changes nothing
+    {"CrLfLines", "2 3 +\r\n4 *\r\n?\r\n", result("5") + result("20") + stack("20 "), 0},
+    {"CrAfterNumber", "12\r\n3 ?\r\n", stack("3 12 "), 0},
+    {"CrAfterLoneMinus", "5 3 -\r\n7 ?\r\n", result("2") + stack("7 2 "), 0},
+    {"CrLfThenQuit", "4 ^\r\nq\r\n99999999999\r\n", result("16"), 0},
     // the saved stack
     {"NothingSavedYet", "w", nothing_saved, 0},
     {"SavesAndKeeps", "2 3 + s w ?", result("5") + saved("5 ") + stack("5 "), 0},
@@ -165,7 +170,7 @@ TEST_P(E2e, WritesExactlyThis)
     if (const char *seeds = std::getenv("RPN_SEED_DIR"))
         std::ofstream(std::string(seeds) + "/" + c.name, std::ios::binary) << c.input;
     const Outcome r = run(c.input);
-    EXPECT_EQ(r.out, start + c.body + farewell);
+    EXPECT_EQ(r.out, session(c.body));
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err, "");
 }
@@ -173,10 +178,43 @@ TEST_P(E2e, WritesExactlyThis)
 INSTANTIATE_TEST_SUITE_P(Table, E2e, testing::ValuesIn(cases),
                          [](const testing::TestParamInfo<Case> &info) { return info.param.name; });
 
+// Ctrl-Z (0x1A) ends the input of rpn.exe wherever it comes from, as the Windows runtime's
+// text mode has it; on Unix it is a character like any other that no command knows.
+struct CtrlZ {
+    const char *name;
+    std::string input;
+    std::string unix_body, windows_body;
+};
+
+const CtrlZ ctrl_z_cases[] = {
+    {"Alone", "\x1a", "", ""},
+    {"BeforeEverything", std::string("\x1a") + "2 3 +", result("5"), ""},
+    {"AfterAResult", "2 3 +\x1a 4 *", result("5") + result("20"), result("5")},
+    {"EndsANumber", "1 12\x1a ?", stack("12 1 "), ""},
+    {"AfterMinus", std::string("5 3 -\x1a") + "7 ?", result("2") + stack("7 2 "), result("2")},
+    {"AsAConsoleLine", "6 ^\r\n\x1a\r\n9 ?\r\n", result("36") + stack("9 36 "), result("36")},
+};
+
+class E2eCtrlZ : public testing::TestWithParam<CtrlZ> {};
+
+TEST_P(E2eCtrlZ, EndsInputOnlyOnWindows)
+{
+    const CtrlZ &c = GetParam();
+    const char *target = std::getenv("RPN_TARGET");
+    const bool windows = target != nullptr && std::string(target) == "windows";
+    const Outcome r = run(c.input);
+    EXPECT_EQ(r.out, session(windows ? c.windows_body : c.unix_body));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, E2eCtrlZ, testing::ValuesIn(ctrl_z_cases),
+                         [](const testing::TestParamInfo<CtrlZ> &info) { return info.param.name; });
+
 TEST(E2eFrame, ArgumentsAreIgnored)
 {
     const Outcome r = run("99999999999 q", "-h --version plik");
-    EXPECT_EQ(r.out, start + range + farewell);
+    EXPECT_EQ(r.out, session(range));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
 }

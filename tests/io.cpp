@@ -99,8 +99,7 @@ struct Failure {
 
 std::string screens_only(const std::string &between)
 {
-    const std::string cleared = "<clear>";
-    return start.substr(cleared.size()) + between + farewell.substr(cleared.size());
+    return start_screen + between + farewell_screen;
 }
 
 std::string ones(int n)
@@ -170,7 +169,7 @@ TEST_P(Failing, ReportsOnStandardErrorAndEndsWithStatus1)
 // Otherwise OnlyTheFarewellFails would test a write failing before the farewell.
 TEST(FailingFixture, KilobyteListingEndsExactlyAtTheLimit)
 {
-    EXPECT_EQ(screens_only(kilobyte_listing).find(farewell.substr(std::string("<clear>").size())), 1024u);
+    EXPECT_EQ(screens_only(kilobyte_listing).find(farewell_screen), 1024u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Failing, testing::ValuesIn(failures),

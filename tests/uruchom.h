@@ -10,14 +10,30 @@
 #include <sstream>
 #include <string>
 
-// The two screens as the stand-in clear shows them.
-inline const std::string start = "<clear>\n- - - - - - - - - - - - - - - - - - - - - -\n"
-                                 "      Program obliczajacy zapis RPN\n"
-                                 "   Podaj notacje oddzielajac dane spacja\n"
-                                 "- - - - - - - - - - - - - - - - - - - - - -\n\n";
-inline const std::string farewell = "<clear>\n\n- - - - - - - - - - - - - - - - - - - - - -\n"
-                                    "  Dziekuje za skorzystanie z moich uslug\n"
-                                    "- - - - - - - - - - - - - - - - - - - - - -";
+// The two screens, and as they come out with the stand-in clear first on PATH.
+inline const std::string start_screen = "\n- - - - - - - - - - - - - - - - - - - - - -\n"
+                                        "      Program obliczajacy zapis RPN\n"
+                                        "   Podaj notacje oddzielajac dane spacja\n"
+                                        "- - - - - - - - - - - - - - - - - - - - - -\n\n";
+inline const std::string farewell_screen = "\n\n- - - - - - - - - - - - - - - - - - - - - -\n"
+                                           "  Dziekuje za skorzystanie z moich uslug\n"
+                                           "- - - - - - - - - - - - - - - - - - - - - -";
+inline const std::string start = "<clear>" + start_screen;
+inline const std::string farewell = "<clear>" + farewell_screen;
+
+// What a clear writes into the output: the stand-in's mark, or RPN_CLEARS where the calculator
+// under test clears the screen in another way, such as rpn.exe with the cls of Windows.
+inline std::string clears()
+{
+    const char *given = std::getenv("RPN_CLEARS");
+    return given != nullptr ? given : "<clear>";
+}
+
+// The whole output of a run that writes `body` between the screens.
+inline std::string session(const std::string &body)
+{
+    return clears() + start_screen + body + clears() + farewell_screen;
+}
 
 struct Outcome {
     std::string out;

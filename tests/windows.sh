@@ -1,0 +1,96 @@
+#!/bin/bash
+# rpn.exe for Windows: cross-built with MinGW-w64 and run under wine.
+# - rpn.exe needs no DLL but those every Windows has;
+# - the zip comes out the same to the byte from two builds, and holds what it should;
+# - every end-to-end row of the Unix build's table, byte for byte, with the rows for Ctrl-Z
+#   as Windows has it (the table's own program runs rpn.exe through RPN_BINARY);
+# - the exit status and message when standard output or input fails;
+# - a session at wine's console in a terminal, under tmux: line editing and history.
+# The wine prefix is a folder of this script's own, and its wineserver is stopped at the end.
+# Usage: tests/windows.sh UNIX-BUILD-DIR   (a build with the GoogleTest programs)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+unix_build=$(cd "$1" && pwd)
+. "$root/tests/need.sh"
+need x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix /usr/lib/wine/wine64 wine64 groff groff tmux tmux
+wine=/usr/lib/wine/wine64 wineserver=/usr/lib/wine/wineserver64
+work=$(mktemp -d)
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+trap '"$wineserver" -k 2>/dev/null; tmux -L "rpn-wine-$$" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+fail() { echo "FAIL: $1"; exit 1; }
+
+build() { # FOLDER
+    cmake -S "$root" -B "$1" --toolchain "$root/mingw-w64.cmake" -DRPN_WERROR=ON >/dev/null
+    cmake --build "$1" -j2 >/dev/null
+    (cd "$1" && cpack -G ZIP >/dev/null)
+}
+build "$work/first"
+sleep 1
+build "$work/second/in/another/folder"
+exe=$work/first/rpn.exe
+zip=$(cd "$work/first" && echo rpn-*-win64.zip)
+cmp "$work/first/$zip" "$work/second/in/another/folder/$zip" || fail "$zip differs between two builds"
+files=$(unzip -Z1 "$work/first/$zip" | sed 's|^[^/]*/||' | sort | tr '\n' ' ')
+[ "$files" = "LICENSE.txt README.md changelog.txt rpn.exe rpn.pl.txt rpn.txt " ] || fail "$zip holds: $files"
+grep -q 'SKŁADNIA' "$work/first/rpn.pl.txt" || fail "the Polish manual is not in UTF-8"
+echo "$zip: the same bytes from two builds, with rpn.exe, the manuals as text and the documents"
+
+dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\tDLL Name: //p' | sort | tr '\n' ' ')
+[ "$dlls" = "ADVAPI32.dll KERNEL32.dll msvcrt.dll " ] || fail "rpn.exe needs these DLLs: $dlls"
+echo "rpn.exe needs only $dlls"
+
+# A wineserver kept running makes every run after the first, which makes the prefix, quicker.
+mkdir "$WINEPREFIX"
+"$wineserver" -p
+printf q | "$wine" "$exe" >/dev/null 2>&1 || fail "rpn.exe does not run under wine"
+printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$wine" "$exe" >"$work/rpn"
+chmod +x "$work/rpn"
+
+# Run through a pipe, cls writes nothing.
+RPN_BINARY=$work/rpn RPN_CLEARS='' RPN_TARGET=windows ctest --test-dir "$unix_build" -R 'E2e' -j2 \
+    --output-on-failure | tail -3
+
+# status EXPECTED-STATUS EXPECTED-ERROR SHELL-COMMAND: runs the command with rpn as $RPN.
+status() {
+    local got
+    got=$(cd "$work" && RPN=$work/rpn bash -c "$3" 2>&1 >/dev/null) && code=0 || code=$?
+    [ "$code" = "$1" ] || fail "$3: status $code, not $1"
+    # shellcheck disable=SC2053 # the expected text is a pattern: the reason for a failed read varies
+    [[ $got == $2 ]] || fail "$3: wrote to standard error: $got"
+}
+status 0 '' 'printf "2 3 +\r\nq\r\n" | $RPN'
+status 1 'rpn: blad zapisu: No space left on device' 'printf "2 3 +" | $RPN >/dev/full'
+status 1 'rpn: blad zapisu: Bad file descriptor' 'printf "2 3 +" | $RPN >&-'
+status 1 'rpn: blad odczytu: *' '$RPN <. >/dev/null'
+status 1 'rpn: blad odczytu: *' '$RPN <&- >/dev/null'
+echo "rpn.exe ends with status 0, or 1 and a message when its output or input fails"
+
+# wine's console: it hands rpn.exe whole lines, edited with Backspace, the arrows and history.
+sock=rpn-wine-$$
+tm() { tmux -L "$sock" "$@"; }
+screen() { tm capture-pane -p -t t; }
+await() {
+    for _ in $(seq 100); do
+        screen | grep -q -- "$1" && return 0
+        sleep 0.1
+    done
+    echo "--- screen ---"
+    screen
+    fail "waited in vain at wine's console for: $1"
+}
+tm -f /dev/null new-session -d -s t -x 80 -y 24 \
+    "echo 'leftover before start'; '$wine' '$exe'; echo \"[status=\$?]\"; sleep 60"
+await 'Podaj notacje oddzielajac dane spacja'
+screen | grep -q 'leftover before start' && fail "cls did not clear wine's console"
+tm send-keys -t t '2 3 +' Enter
+await '^Wynik rownania: 5$'
+tm send-keys -t t '9' BSpace '4 *' Enter
+await '^Wynik rownania: 20$'
+tm send-keys -t t '?' Left '3 ' Enter
+await '^Zawartosc stosu: 3 20 *$'
+tm send-keys -t t Up Enter
+await '^Zawartosc stosu: 3 3 20 *$'
+tm send-keys -t t 'q' Enter
+await 'status='
+screen | grep -q -- '- -\[status=0\]$' || fail "no farewell, or not status 0, after q at wine's console"
+echo "wine's console: Backspace, Left and the history edit lines, and q ends the run"
