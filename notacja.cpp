@@ -24,7 +24,7 @@ constexpr const char *nic_zapisanego = "Blad: Stos do zapisywania jest pusty!\n"
 struct konsola {
     char buf[1 << 16];
     std::size_t pos = 0, len = 0;
-    bool ended = false; // at the end of input, or after a failed read
+    bool ended = false; // at the end of input, or after a failed read or write
     int read_errno = 0, write_errno = 0;
 };
 
@@ -35,24 +35,31 @@ void wypchnij(konsola &k)
         k.write_errno = errno;
 }
 
-// The next input byte, or EOF from the end of input on. Output goes out before every wait
-// for input, so a program that sends a line and waits gets its answer; on bulk input that is
-// once a block, not once an answer.
+// Reads the next block of input, sending out everything written so far first: a program that
+// sends a line and waits gets its answer, and on bulk input that is once a block, not once an
+// answer. False from the end of input on, and from the first failed write on, since no answer
+// could arrive any more and reading on would only waste the user's time.
+bool dolej(konsola &k)
+{
+    if (k.ended)
+        return false;
+    wypchnij(k);
+    const std::ptrdiff_t n = k.write_errno == 0 ? czytaj(k.buf, sizeof k.buf) : 0;
+    if (n <= 0) {
+        k.ended = true;
+        k.read_errno = n < 0 ? errno : 0;
+        return false;
+    }
+    k.pos = 0;
+    k.len = static_cast<std::size_t>(n);
+    return true;
+}
+
+// The next input byte, or EOF.
 int bajt(konsola &k)
 {
-    if (k.pos == k.len) {
-        if (k.ended)
-            return EOF;
-        wypchnij(k);
-        const std::ptrdiff_t n = czytaj(k.buf, sizeof k.buf);
-        if (n <= 0) {
-            k.ended = true;
-            k.read_errno = n < 0 ? errno : 0;
-            return EOF;
-        }
-        k.pos = 0;
-        k.len = static_cast<std::size_t>(n);
-    }
+    if (k.pos == k.len && !dolej(k))
+        return EOF;
     return static_cast<unsigned char>(k.buf[k.pos++]);
 }
 

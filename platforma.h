@@ -55,13 +55,22 @@ constexpr const char *polecenie_czyszczenia = "clear";
 inline void strumienie() {}
 
 // Reads at most `size` bytes of standard input: their count, 0 at the end, -1 with errno set.
+// An input that another program left non-blocking is not at its end, only not ready yet.
 inline std::ptrdiff_t czytaj(char *buf, std::size_t size)
 {
-    ssize_t n;
-    do
-        n = read(STDIN_FILENO, buf, size);
-    while (n < 0 && errno == EINTR);
-    return n;
+    for (;;) {
+        const ssize_t n = read(STDIN_FILENO, buf, size);
+        if (n >= 0)
+            return n;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            // Static, so that the callers this is inlined into need no stack guard for it.
+            static pollfd ready{STDIN_FILENO, POLLIN, 0};
+            if (poll(&ready, 1, -1) < 0 && errno != EINTR)
+                return -1;
+        } else if (errno != EINTR) {
+            return -1;
+        }
+    }
 }
 
 // Standard output's lock is not needed by a program with one thread.

@@ -87,9 +87,11 @@ TEST(Pipe, EachAnswerArrivesBeforeTheNextLine)
     EXPECT_EQ(exit_status(raw), 0);
 }
 
+// The fault matrix: each row runs the calculator, as $RPN, under one failure of the world
+// around it, most with an endless producer of input. Every run must end within seconds.
 struct Failure {
     const char *name;
-    const char *needs; // a file only some systems have, or nullptr
+    const char *needs; // a shell command that fails where the row cannot run, or nullptr
     std::string input;
     std::string shell; // runs the calculator as $RPN, with the input in the file "in"
     std::string out;   // what reaches the file "out", where the case writes there
@@ -115,26 +117,60 @@ const std::string listing = "Zawartosc stosu: " + ones(1000) + "\n\n";
 // farewell's write fails.
 const std::string kilobyte_listing = "Zawartosc stosu: " + ones(419) + "\n\n";
 
+// The first `size` bytes that an endless "1 2 + #" writes: the start screen, then answers.
+std::string answers(std::size_t size)
+{
+    std::string s = start_screen;
+    while (s.size() < size)
+        s += "Wynik rownania: 3\n\n";
+    return s.substr(0, size);
+}
+
 // The message for a failed write or read, with the system's own words for its reason.
 std::string failed(const char *what, int errnum)
 {
     return std::string("rpn: ") + what + ": " + std::strerror(errnum) + "\n";
 }
 
+// The calculator fed "1 2 + #" for ever, answering each line; $1 is its status.
+#define ENDLESS(redirections) "yes \"1 2 + #\" 2>/dev/null | $RPN " redirections "; exit ${PIPESTATUS[1]}"
+
 const Failure failures[] = {
-    {"FullDevice", "/dev/full", "2 3 + q", "$RPN <in >/dev/full 2>err", "", failed("blad zapisu", ENOSPC), 1},
-    {"FullDeviceAtEndOfInput", "/dev/full", "2 3 +", "$RPN <in >/dev/full 2>err", "", failed("blad zapisu", ENOSPC), 1},
+    // the output fails: the run ends at the first failed write, with the farewell tried
+    {"FullDevice", "test -w /dev/full", "2 3 + q", "$RPN <in >/dev/full 2>err", "", failed("blad zapisu", ENOSPC), 1},
+    {"FullDeviceAtEndOfInput", "test -w /dev/full", "2 3 +", "$RPN <in >/dev/full 2>err", "",
+     failed("blad zapisu", ENOSPC), 1},
+    {"FullDeviceEndless", "test -w /dev/full", "", ENDLESS(">/dev/full 2>err"), "", failed("blad zapisu", ENOSPC), 1},
+    // a file system of one page fills up after some answers
+    {"DeviceFillingUpEndless", "unshare -Urm true", "",
+     "mkdir full && unshare -Urm bash -c 'mount -t tmpfs -o size=4k rpn full || exit 99;"
+     " yes \"1 2 + #\" 2>/dev/null | $RPN >full/out 2>err; s=${PIPESTATUS[1]}; cp full/out out; exit $s'",
+     answers(4096), failed("blad zapisu", ENOSPC), 1},
+    {"ClosedOutputEndless", nullptr, "", ENDLESS(">&- 2>err"), "", failed("blad zapisu", EBADF), 1},
     // The first kilobyte is written, everything after it fails.
     {"WriteFailingMidRun", nullptr, ones(1000) + "? q", "trap '' XFSZ; ulimit -f 1; $RPN <in >out 2>err",
      screens_only(listing).substr(0, 1024), failed("blad zapisu", EFBIG), 1},
+    {"FileLimitEndless", nullptr, "", "trap '' XFSZ; ulimit -f 1; " ENDLESS(">out 2>err"), answers(1024),
+     failed("blad zapisu", EFBIG), 1},
     {"OnlyTheFarewellFails", nullptr, ones(419) + "? q", "trap '' XFSZ; ulimit -f 1; $RPN <in >out 2>err",
      screens_only(kilobyte_listing).substr(0, 1024), failed("blad zapisu", EFBIG), 1},
+    // A reader that goes away ends the calculator by SIGPIPE, as it ends other tools; where
+    // SIGPIPE is ignored, the failed write ends it.
+    {"ReaderGoneEndless", nullptr, "", ENDLESS("2>err | head -c 10 >out"), start_screen.substr(0, 10), "",
+     128 + SIGPIPE},
+    {"ReaderGoneSigpipeIgnoredEndless", nullptr, "", "trap '' PIPE; " ENDLESS("2>err | head -c 10 >out"),
+     start_screen.substr(0, 10), failed("blad zapisu", EPIPE), 1},
+    // the input: not ready yet is waited for, a failure ends the run
+    {"NonBlockingInputArrivingLate", "$STDIN_AS nonblock true", "",
+     "{ sleep 1; printf '2 3 +\\n'; sleep 1; printf '4 *'; } | $STDIN_AS nonblock $RPN >out 2>err",
+     screens_only("Wynik rownania: 5\n\nWynik rownania: 20\n\n"), "", 0},
     {"DirectoryAsInput", nullptr, "", "$RPN <. >out 2>err", screens_only(""), failed("blad odczytu", EISDIR), 1},
     {"ClosedInput", nullptr, "", "$RPN <&- >out 2>err", screens_only(""), failed("blad odczytu", EBADF), 1},
-    // A reader that goes away ends the calculator by SIGPIPE, as it ends other tools.
-    {"ReaderGoneEarly", nullptr, ones(100000) + "?", "$RPN <in 2>err | head -c 1 >out; exit ${PIPESTATUS[0]}", "\n", "",
-     128 + SIGPIPE},
+    {"InputFailingWithEIO", "$STDIN_AS eio true", "", "$STDIN_AS eio $RPN >out 2>err", screens_only(""),
+     failed("blad odczytu", EIO), 1},
 };
+
+#undef ENDLESS
 
 void PrintTo(const Failure &c, std::ostream *os)
 {
@@ -145,25 +181,30 @@ class Failing : public testing::TestWithParam<Failure> {};
 
 // The clear here writes nothing: its own complaints about a failing output are not the
 // calculator's.
-TEST_P(Failing, ReportsOnStandardErrorAndEndsWithStatus1)
+TEST_P(Failing, EndsSoonWithItsStatusAndMessage)
 {
     const Failure &c = GetParam();
-    if (c.needs != nullptr && access(c.needs, W_OK) != 0)
-        GTEST_SKIP() << c.needs << " is not on this system";
     signal(SIGPIPE, SIG_DFL); // as a shell starts it, whatever the test runner set
     const std::string d = temp_dir();
     ASSERT_NE(d, "");
+    const std::string env =
+        "cd '" + d + "' && export PATH=\"$PWD:$PATH\" RPN='" + calculator() + "' STDIN_AS='" STDIN_AS "' && ";
+    if (c.needs != nullptr && std::system((env + c.needs + " >/dev/null 2>&1").c_str()) != 0) {
+        std::filesystem::remove_all(d);
+        GTEST_SKIP() << "this system cannot run the row: " << c.needs << " fails";
+    }
     std::filesystem::create_symlink("/bin/true", d + "/clear");
     std::ofstream(d + "/in", std::ios::binary) << c.input;
     std::ofstream(d + "/run.sh") << c.shell;
-    const std::string cmd =
-        "cd '" + d + "' && PATH=\"$PWD:$PATH\" RPN='" + calculator() + "' " + time_limit(60) + "bash run.sh";
-    const int status = exit_status(std::system(cmd.c_str()));
+    const auto began = std::chrono::steady_clock::now();
+    const int status = exit_status(std::system((env + time_limit(20) + "bash run.sh").c_str()));
+    const auto took = std::chrono::steady_clock::now() - began;
     const std::string out = slurp(d + "/out"), err = slurp(d + "/err");
     std::filesystem::remove_all(d);
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(err, c.err);
     EXPECT_EQ(out, c.out);
+    EXPECT_LT(took, std::chrono::seconds(10)) << "the run did not end soon after the fault";
 }
 
 // Otherwise OnlyTheFarewellFails would test a write failing before the farewell.

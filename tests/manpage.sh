@@ -35,7 +35,12 @@ if [ "$mode" = lint ]; then
             ran=1
         fi
         if command -v mandoc >/dev/null; then
-            out=$(mandoc -T lint "$page" 2>&1)
+            # mandoc's style check counts a Polish letter as the 9 bytes of its escape, so a
+            # line of Polish prose passes "longer than 80 bytes" at 40 letters: the Polish page
+            # is held to mandoc's warnings and errors, the English one to its style too.
+            level=style
+            LC_ALL=C grep -q '[^ -~]' "$page" && level=warning
+            out=$(mandoc -T lint -W "$level" "$page" 2>&1)
             [ -z "$out" ] || fail "mandoc warns on $page: $out"
             ran=1
         fi

@@ -56,4 +56,49 @@ tm send-keys -t t '5 3 -' C-d C-d
 await 'status='
 screen | grep -q '^5 3 -Wynik rownania: 2$' || fail "no result after 5 3 - and Ctrl-D"
 screen | grep -q -- '- -\[status=0\]$' || fail "no farewell, or not status 0, after Ctrl-D twice"
+tm kill-session -t t
+
+# Signals at a terminal take their default actions. Ctrl-C and SIGTERM end the run at once.
+# The wait for the pane's process to die is bounded: after each, no calculator is left.
+gone() { # PID WHAT
+    for _ in $(seq 50); do
+        kill -0 "$1" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    kill -9 "$1" 2>/dev/null
+    fail "the calculator was still running after $2"
+}
+started() { # runs the calculator alone in the pane; prints its process id
+    tm -f /dev/null new-session -d -s t -x 80 -y 24 "PATH='$tests':\$PATH exec '$rpn'"
+    await 'Podaj notacje oddzielajac dane spacja'
+    tm display-message -p -t t '#{pane_pid}'
+}
+pid=$(started)
+tm kill-server
+gone "$pid" "its terminal hung up"
+pid=$(started)
+tm send-keys -t t C-c
+gone "$pid" "Ctrl-C"
+tm kill-server 2>/dev/null
+pid=$(started)
+kill -TERM "$pid"
+gone "$pid" "SIGTERM"
+tm kill-server 2>/dev/null
+
+# Ctrl-Z stops the run and fg goes on with both stacks as they were.
+tm -f /dev/null new-session -d -s t -x 80 -y 24 "PATH='$tests':\$PATH bash --norc --noprofile -i"
+tm send-keys -t t "PS1='$ '; '$rpn'" Enter
+await 'Podaj notacje oddzielajac dane spacja'
+tm send-keys -t t '7 s # 2 3' Enter
+sleep 0.3
+tm send-keys -t t C-z
+await 'Stopped'
+tm send-keys -t t 'fg; echo "[status=$?]"' Enter
+tm send-keys -t t '+ ? w' Enter
+await '^Zawartosc zapisanego stosu: 7 *$'
+screen | grep -q '^Wynik rownania: 5$' || fail "no result from the numbers typed before Ctrl-Z"
+screen | grep -q '^Zawartosc stosu: 5 *$' || fail "the working stack changed across Ctrl-Z and fg"
+tm send-keys -t t 'q' Enter
+await 'status='
+screen | grep -q -- '- -\[status=0\]$' || fail "no farewell, or not status 0, after Ctrl-Z and fg"
 echo "terminal sessions as expected"
