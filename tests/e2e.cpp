@@ -137,6 +137,10 @@ const Case cases[] = {
     {"SequenceCutByNewline", "\x1b[12\n3 ?", stack("3 "), 0},
     {"SequenceCutByAnother", "1\x1b[\x1b[3~ ?", stack("1 "), 0},
     {"Ss3CutByDigit", "\x1bO3 ?", stack("3 "), 0},
+    // the keypad's 1, 3 and 7 in application mode: their final bytes are commands' letters
+    {"Keypad1IsNoQuit", "7\x1bOq ?", stack("7 "), 0},
+    {"Keypad3IsNoSave", "7\x1bOs w", nothing_saved, 0},
+    {"Keypad7IsNoListing", "\x1bOw", "", 0},
     {"MinusThenArrowSubtracts", "5 3 -\x1b[A7 ?", result("2") + stack("7 2 "), 0},
     {"MinusThenShiftUpSubtracts", "5 3 -\x1b[1;2A ?", result("2") + stack("2 "), 0},
     {"KeysAmongCommands", "2 3 + \x1b[3~\x1b[1~\x1b[4~\x1b[5~\x1b[15~ 4 * ?", result("5") + result("20") + stack("20 "),
@@ -163,30 +167,30 @@ void PrintTo(const Case &c, std::ostream *os)
 
 class E2e : public testing::TestWithParam<Case> {};
 
-TEST_P(E2e, WritesExactlyThis)
+TEST_P(E2e, Row)
 {
     const Case &c = GetParam();
     // The fuzzer starts from these inputs.
     if (const char *seeds = std::getenv("RPN_SEED_DIR"))
         std::ofstream(std::string(seeds) + "/" + c.name, std::ios::binary) << c.input;
     const Outcome r = run(c.input);
-    EXPECT_EQ(r.out, session(c.body));
+    EXPECT_PRED_FORMAT2(same_bytes, session(c.body), r.out);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, E2e, testing::ValuesIn(cases),
+INSTANTIATE_TEST_SUITE_P(, E2e, testing::ValuesIn(cases),
                          [](const testing::TestParamInfo<Case> &info) { return info.param.name; });
 
 // Ctrl-Z (0x1A) ends the input of rpn.exe wherever it comes from, as the Windows runtime's
 // text mode has it; on Unix it is a character like any other that no command knows.
-struct CtrlZ {
+struct CtrlZRow {
     const char *name;
     std::string input;
     std::string unix_body, windows_body;
 };
 
-const CtrlZ ctrl_z_cases[] = {
+const CtrlZRow ctrl_z_cases[] = {
     {"Alone", "\x1a", "", ""},
     {"BeforeEverything", std::string("\x1a") + "2 3 +", result("5"), ""},
     {"AfterAResult", "2 3 +\x1a 4 *", result("5") + result("20"), result("5")},
@@ -195,26 +199,26 @@ const CtrlZ ctrl_z_cases[] = {
     {"AsAConsoleLine", "6 ^\r\n\x1a\r\n9 ?\r\n", result("36") + stack("9 36 "), result("36")},
 };
 
-class E2eCtrlZ : public testing::TestWithParam<CtrlZ> {};
+class CtrlZ : public testing::TestWithParam<CtrlZRow> {};
 
-TEST_P(E2eCtrlZ, EndsInputOnlyOnWindows)
+TEST_P(CtrlZ, Row)
 {
-    const CtrlZ &c = GetParam();
+    const CtrlZRow &c = GetParam();
     const char *target = std::getenv("RPN_TARGET");
     const bool windows = target != nullptr && std::string(target) == "windows";
     const Outcome r = run(c.input);
-    EXPECT_EQ(r.out, session(windows ? c.windows_body : c.unix_body));
+    EXPECT_PRED_FORMAT2(same_bytes, session(windows ? c.windows_body : c.unix_body), r.out);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, E2eCtrlZ, testing::ValuesIn(ctrl_z_cases),
-                         [](const testing::TestParamInfo<CtrlZ> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(, CtrlZ, testing::ValuesIn(ctrl_z_cases),
+                         [](const testing::TestParamInfo<CtrlZRow> &info) { return info.param.name; });
 
-TEST(E2eFrame, ArgumentsAreIgnored)
+TEST(Frame, ArgumentsIgnored)
 {
     const Outcome r = run("99999999999 q", "-h --version plik");
-    EXPECT_EQ(r.out, session(range));
+    EXPECT_PRED_FORMAT2(same_bytes, session(range), r.out);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
 }

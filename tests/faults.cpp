@@ -109,7 +109,7 @@ protected:
     Counts all;
 };
 
-TEST_F(Faults, EveryAllocationFailingFromThereOnLosesNothingStored)
+TEST_F(Faults, FailingFromThereOn)
 {
     for (unsigned long n = 1; n <= all.calls; ++n) {
         SCOPED_TRACE("malloc fails from call " + std::to_string(n) + " of " + std::to_string(all.calls));
@@ -124,7 +124,7 @@ TEST_F(Faults, EveryAllocationFailingFromThereOnLosesNothingStored)
 }
 
 // After one refused number or copy the calculator goes on storing: the listings lack just that one.
-TEST_F(Faults, OneAllocationFailingLosesOnlyWhatItWasFor)
+TEST_F(Faults, FailingAlone)
 {
     for (unsigned long n = 1; n <= all.calls; ++n) {
         SCOPED_TRACE("malloc fails at call " + std::to_string(n) + " of " + std::to_string(all.calls) + " alone");

@@ -45,7 +45,7 @@ std::string receive(int fd, std::size_t want, int seconds)
 
 // A program driving the calculator line by line: every answer arrives while the input is
 // still open, and so does the start screen before anything is sent.
-TEST(Pipe, EachAnswerArrivesBeforeTheNextLine)
+TEST(Pipe, AnswerBeforeNextLine)
 {
     const Step steps[] = {
         {"", start},
@@ -158,10 +158,10 @@ const Failure failures[] = {
     // SIGPIPE is ignored, the failed write ends it.
     {"ReaderGoneEndless", nullptr, "", ENDLESS("2>err | head -c 10 >out"), start_screen.substr(0, 10), "",
      128 + SIGPIPE},
-    {"ReaderGoneSigpipeIgnoredEndless", nullptr, "", "trap '' PIPE; " ENDLESS("2>err | head -c 10 >out"),
+    {"SigpipeIgnoredEndless", nullptr, "", "trap '' PIPE; " ENDLESS("2>err | head -c 10 >out"),
      start_screen.substr(0, 10), failed("blad zapisu", EPIPE), 1},
     // the input: not ready yet is waited for, a failure ends the run
-    {"NonBlockingInputArrivingLate", "$STDIN_AS nonblock true", "",
+    {"NonBlockingInputLate", "$STDIN_AS nonblock true", "",
      "{ sleep 1; printf '2 3 +\\n'; sleep 1; printf '4 *'; } | $STDIN_AS nonblock $RPN >out 2>err",
      screens_only("Wynik rownania: 5\n\nWynik rownania: 20\n\n"), "", 0},
     {"DirectoryAsInput", nullptr, "", "$RPN <. >out 2>err", screens_only(""), failed("blad odczytu", EISDIR), 1},
@@ -177,11 +177,11 @@ void PrintTo(const Failure &c, std::ostream *os)
     *os << c.shell;
 }
 
-class Failing : public testing::TestWithParam<Failure> {};
+class Fault : public testing::TestWithParam<Failure> {};
 
 // The clear here writes nothing: its own complaints about a failing output are not the
 // calculator's.
-TEST_P(Failing, EndsSoonWithItsStatusAndMessage)
+TEST_P(Fault, Row)
 {
     const Failure &c = GetParam();
     signal(SIGPIPE, SIG_DFL); // as a shell starts it, whatever the test runner set
@@ -203,17 +203,17 @@ TEST_P(Failing, EndsSoonWithItsStatusAndMessage)
     std::filesystem::remove_all(d);
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(err, c.err);
-    EXPECT_EQ(out, c.out);
+    EXPECT_PRED_FORMAT2(same_bytes, c.out, out);
     EXPECT_LT(took, std::chrono::seconds(10)) << "the run did not end soon after the fault";
 }
 
 // Otherwise OnlyTheFarewellFails would test a write failing before the farewell.
-TEST(FailingFixture, KilobyteListingEndsExactlyAtTheLimit)
+TEST(Fixture, KilobyteListingFillsTheLimit)
 {
     EXPECT_EQ(screens_only(kilobyte_listing).find(farewell_screen), 1024u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Failing, testing::ValuesIn(failures),
+INSTANTIATE_TEST_SUITE_P(, Fault, testing::ValuesIn(failures),
                          [](const testing::TestParamInfo<Failure> &info) { return info.param.name; });
 
 } // namespace

@@ -23,7 +23,7 @@ void empty(node **top)
         pop(top);
 }
 
-TEST(Stos, EmptyStackCountsZeroAndListsNothing)
+TEST(Stos, EmptyStack)
 {
     node *top = nullptr;
     EXPECT_EQ(count(&top), 0);
@@ -31,7 +31,7 @@ TEST(Stos, EmptyStackCountsZeroAndListsNothing)
     EXPECT_EQ(listing(&top), "");
 }
 
-TEST(Stos, PopReturnsInReverseOrderAndEmptiesTheHandle)
+TEST(Stos, PopsInReverseOrder)
 {
     node *top = nullptr;
     for (std::int32_t v : {1, 2, 3})
@@ -45,7 +45,7 @@ TEST(Stos, PopReturnsInReverseOrderAndEmptiesTheHandle)
     EXPECT_EQ(count(&top), 0);
 }
 
-TEST(Stos, ExtremeValuesSurvive)
+TEST(Stos, ExtremeValues)
 {
     node *top = nullptr;
     push(&top, INT32_MIN);

@@ -39,7 +39,7 @@ await '^42$'
 sleep 0.5
 [ "$(screen | grep . | tail -1)" = 42 ] || fail "a number alone wrote something"
 tm send-keys -t t 'q' Enter
-await 'status='
+await 'status=[0-9]*\]'
 screen | grep -q 'Program obliczajacy' && fail "the screen was not cleared at the end"
 screen | grep -q '^  Dziekuje za skorzystanie z moich uslug$' || fail "no farewell"
 screen | grep -q -- '- -\[status=0\]$' || fail "exit status not 0, or a newline after the farewell"
@@ -53,7 +53,7 @@ tests=$(cd "$(dirname "$0")" && pwd)
 tm -f /dev/null new-session -d -s t -x 80 -y 24 "PATH='$tests':\$PATH '$rpn'; echo \"[status=\$?]\"; sleep 60"
 await 'Podaj notacje oddzielajac dane spacja'
 tm send-keys -t t '5 3 -' C-d C-d
-await 'status='
+await 'status=[0-9]*\]'
 screen | grep -q '^5 3 -Wynik rownania: 2$' || fail "no result after 5 3 - and Ctrl-D"
 screen | grep -q -- '- -\[status=0\]$' || fail "no farewell, or not status 0, after Ctrl-D twice"
 tm kill-session -t t
@@ -99,6 +99,6 @@ await '^Zawartosc zapisanego stosu: 7 *$'
 screen | grep -q '^Wynik rownania: 5$' || fail "no result from the numbers typed before Ctrl-Z"
 screen | grep -q '^Zawartosc stosu: 5 *$' || fail "the working stack changed across Ctrl-Z and fg"
 tm send-keys -t t 'q' Enter
-await 'status='
+await 'status=[0-9]*\]'
 screen | grep -q -- '- -\[status=0\]$' || fail "no farewell, or not status 0, after Ctrl-Z and fg"
 echo "terminal sessions as expected"

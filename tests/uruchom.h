@@ -1,9 +1,11 @@
 // Runs the built calculator on given input bytes, with the stand-in clear first on PATH.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +35,30 @@ inline std::string clears()
 inline std::string session(const std::string &body)
 {
     return clears() + start_screen + body + clears() + farewell_screen;
+}
+
+// Compares two outputs, and where they differ shows only that part: from a little before the
+// first differing byte, the expected bytes first, then those written.
+inline testing::AssertionResult same_bytes(const char *, const char *, const std::string &expected,
+                                           const std::string &written)
+{
+    if (expected == written)
+        return testing::AssertionSuccess();
+    const auto at = static_cast<std::size_t>(
+        std::mismatch(expected.begin(),
+                      expected.begin() + static_cast<std::ptrdiff_t>(std::min(expected.size(), written.size())),
+                      written.begin())
+            .first -
+        expected.begin());
+    const std::size_t from = at > 30 ? at - 30 : 0;
+    const auto part = [&](const std::string &s) {
+        return (from > 0 ? "..." : "") + testing::PrintToString(s.substr(from, at - from + 30)) +
+               (s.size() > at + 30 ? "..." : "");
+    };
+    return testing::AssertionFailure() << "the output differs from byte " << at << " on (" << expected.size()
+                                       << " bytes expected, " << written.size()
+                                       << " written)\n  expected: " << part(expected)
+                                       << "\n  written:  " << part(written);
 }
 
 struct Outcome {
