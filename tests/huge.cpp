@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -101,7 +102,7 @@ void expect_peak_within(long peak_kb, long bound_kb)
 #endif
 }
 
-TEST(Huge, TenMillionDigitsAreReadWholeInLittleMemory)
+TEST(Huge, TenMillionDigits)
 {
     const std::string digits(1 << 20, '7');
     int chunks = 0;
@@ -126,7 +127,7 @@ TEST(Huge, TenMillionDigitsAreReadWholeInLittleMemory)
 
 // About 100 MB of numbers, commands, noise bytes and long lines, some without a newline.
 // Each piece leaves the working stack as it found it, but "9 s #" saves one more 9.
-TEST(Huge, HundredMegabytesOfMixedInputInBoundedMemory)
+TEST(Huge, HundredMegabytesMixed)
 {
     const std::string pieces[] = {
         "12 34 + 5 * -6 / 7 ^ + # ",
@@ -138,9 +139,11 @@ TEST(Huge, HundredMegabytesOfMixedInputInBoundedMemory)
         "\n",
         "\n\n\n",
     };
+    // Noise holds no digit and no command, so that it changes nothing.
+    const std::string commands = "+-*/^#$&?swq";
     std::string noise;
     for (int b = 0; b < 256; ++b)
-        if (std::string("0123456789+-*/^#$&?sqw").find(static_cast<char>(b)) == std::string::npos)
+        if (!std::isdigit(b) && commands.find(static_cast<char>(b)) == std::string::npos)
             noise += static_cast<char>(b);
     std::minstd_rand random(2026);
     std::size_t written = 0, saved = 0;

@@ -1,11 +1,18 @@
 #!/bin/bash
-# Installs the build into a fresh folder and runs the installed calculator there.
+# Installs the build into a fresh folder whose name holds a space, runs the installed
+# calculator there, and uninstalls it.
 # Usage: install.sh BUILD-DIR
 set -eu
 build=$1
 here=$(cd "$(dirname "$0")" && pwd)
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+top=$(mktemp -d)
+trap 'rm -rf "$top"' EXIT
+dir="$top/my apps"
+# What the uninstall must leave: a file named as the prefix's first word, and another
+# program's file in the shared bin.
+touch "$top/my"
+mkdir -p "$dir/bin"
+touch "$dir/bin/other"
 
 cmake --install "$build" --prefix "$dir" >/dev/null
 # The manual pages and the changelog are gzipped; the licence is in Debian's copyright format.
@@ -23,7 +30,9 @@ grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/
     grep -q '^ Permission is hereby granted, free of charge' "$copyright" &&
     grep -q '^ SOFTWARE\.$' "$copyright" || { echo "FAIL: no licence in share/doc/rpn/copyright"; exit 1; }
 . "$here/installed.sh"
+rm "$dir/bin/other"
 expect_installed "$dir" "the install"
+touch "$dir/bin/other"
 
 out=$(cd / && printf '2 3 + s w' | PATH="$here:/usr/bin:/bin" "$dir/bin/rpn")
 want=$(printf '%s' "<clear>
@@ -42,4 +51,9 @@ Zawartosc zapisanego stosu: 5
   Dziekuje za skorzystanie z moich uslug
 - - - - - - - - - - - - - - - - - - - - - -")
 [ "$out" = "$want" ] || { echo "FAIL: the installed rpn wrote:"; echo "$out"; exit 1; }
-echo "installed and ran"
+
+cmake --build "$build" --target uninstall >/dev/null
+left=$(cd "$top" && find . ! -type d | sort | tr '\n' ' ')
+[ "$left" = "./my ./my apps/bin/other " ] || { echo "FAIL: the uninstall left the files: $left"; exit 1; }
+[ ! -e "$dir/share/doc/rpn" ] || { echo "FAIL: the uninstall left share/doc/rpn"; exit 1; }
+echo "installed under a prefix with a space, ran, and uninstalled only what it installed"

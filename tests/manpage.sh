@@ -3,8 +3,9 @@
 # Usage: manpage.sh lint SOURCES-DIR PAGE...
 #          each page names the project's version, renders for a terminal without a warning
 #          from groff (its input read through preconv, as the Polish page is UTF-8) and from
-#          mandoc, and quotes every message and listing text of the calculator byte for byte,
-#          in plain ASCII;
+#          mandoc, quotes every message and listing text of the calculator byte for byte, in
+#          plain ASCII, and at 64 to 80 columns keeps each typed example on one line and,
+#          in the Polish page, splits no word;
 #        manpage.sh show ENGLISH POLISH
 #          man finds both pages under their languages and shows the Polish letters right
 #          in a UTF-8 locale.
@@ -26,12 +27,27 @@ if [ "$mode" = lint ]; then
     ran=0
     for page in "$@"; do
         grep -q "^\.TH RPN 1 [0-9-]* \"rpn $version\" " "$page" || fail "$page is not dated for rpn $version"
+        # The reader sees a space where an unbreakable one (\~, or \ and a space) keeps a quoted
+        # text on one line, and nothing where \% keeps a word whole.
+        source=$(sed 's/\\[~ ]/ /g; s/\\%//g' "$page")
         while IFS= read -r text; do
-            grep -qF -- "$text" "$page" || fail "$page does not quote \"$text\""
+            grep -qF -- "$text" <<<"$source" || fail "$page does not quote \"$text\""
         done <<<"$texts"
         if command -v groff >/dev/null; then
             out=$(groff -k -Tutf8 -man -ww -z "$page" 2>&1)
             [ -z "$out" ] || fail "groff warns on $page: $out"
+            for width in 64 72 80; do
+                # As a reader sees it, with the minus sign as the - that is typed.
+                shown=$(groff -k -Tutf8 -man -rLL=${width}n -P-cbou "$page" 2>/dev/null | sed 's/−/-/g')
+                # The hyphen groff adds where it splits a word.
+                split=$(grep -n '‐$' <<<"$shown") &&
+                    [ "$(basename "$page")" = rpn.pl.1 ] && fail "$page splits a word at $width columns: $split"
+                for example in '10 4 -' '-7 2 /' '3 -5' '2147483647 1 +' '-2147483648 -1 /' '3 12+' '5 3 -q' \
+                    '1.5 2 +' 'Zawartosc stosu: 3 20' 'Zawartosc zapisanego stosu: 20 5'; do
+                    grep -qF -- "$example" <<<"$shown" ||
+                        fail "$page breaks the example \"$example\" across lines at $width columns"
+                done
+            done
             ran=1
         fi
         if command -v mandoc >/dev/null; then
