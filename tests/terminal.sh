@@ -8,20 +8,9 @@ if ! command -v tmux >/dev/null; then
     exit 77
 fi
 sock=rpn-term-$$
-tm() { tmux -L "$sock" "$@"; }
+# shellcheck source=tests/tmux.sh
+. "$(dirname "$0")/tmux.sh"
 trap 'tm kill-server 2>/dev/null' EXIT
-
-screen() { tm capture-pane -p -t t; }
-fail() { echo "FAIL: $1"; echo "--- screen ---"; screen; exit 1; }
-
-# Waits up to 10 s for the screen to show a line matching the pattern.
-await() {
-    for _ in $(seq 100); do
-        screen | grep -q -- "$1" && return 0
-        sleep 0.1
-    done
-    fail "waited in vain for: $1"
-}
 
 tm -f /dev/null new-session -d -s t -x 80 -y 24 \
     "echo 'leftover before start'; '$rpn'; echo \"[status=\$?]\"; sleep 60"

@@ -16,7 +16,8 @@ need x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix /usr/lib/wine/wine6
 wine=/usr/lib/wine/wine64 wineserver=/usr/lib/wine/wineserver64
 work=$(mktemp -d)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-trap '"$wineserver" -k 2>/dev/null; tmux -L "rpn-wine-$$" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+sock=rpn-wine-$$
+trap '"$wineserver" -k 2>/dev/null; tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $1"; exit 1; }
 
 build() { # FOLDER
@@ -47,7 +48,7 @@ printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$wine" "$exe" >"$work/rpn"
 chmod +x "$work/rpn"
 
 # Run through a pipe, cls writes nothing.
-RPN_BINARY=$work/rpn RPN_CLEARS='' RPN_TARGET=windows ctest --test-dir "$unix_build" -R 'E2e' -j2 \
+RPN_BINARY=$work/rpn RPN_CLEARS='' RPN_TARGET=windows ctest --test-dir "$unix_build" -R '^(E2e|CtrlZ|Frame)\.' --no-tests=error -j2 \
     --output-on-failure | tail -3
 
 # status EXPECTED-STATUS EXPECTED-ERROR SHELL-COMMAND: runs the command with rpn as $RPN.
@@ -66,18 +67,8 @@ status 1 'rpn: blad odczytu: *' '$RPN <&- >/dev/null'
 echo "rpn.exe ends with status 0, or 1 and a message when its output or input fails"
 
 # wine's console: it hands rpn.exe whole lines, edited with Backspace, the arrows and history.
-sock=rpn-wine-$$
-tm() { tmux -L "$sock" "$@"; }
-screen() { tm capture-pane -p -t t; }
-await() {
-    for _ in $(seq 100); do
-        screen | grep -q -- "$1" && return 0
-        sleep 0.1
-    done
-    echo "--- screen ---"
-    screen
-    fail "waited in vain at wine's console for: $1"
-}
+# shellcheck source=tests/tmux.sh
+. "$root/tests/tmux.sh"
 tm -f /dev/null new-session -d -s t -x 80 -y 24 \
     "echo 'leftover before start'; '$wine' '$exe'; echo \"[status=\$?]\"; sleep 60"
 await 'Podaj notacje oddzielajac dane spacja'

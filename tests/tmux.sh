@@ -1,0 +1,15 @@
+# shellcheck shell=bash disable=SC2154 # sock is the caller's
+# Sourced by the tests that type at a program in a terminal under tmux, in a session named t on
+# a tmux server of the test's own: the caller sets `sock` to its name before sourcing this.
+tm() { tmux -L "$sock" "$@"; }
+screen() { tm capture-pane -p -t t; }
+fail() { echo "FAIL: $1"; echo "--- screen ---"; screen 2>/dev/null; exit 1; }
+
+# Waits up to 10 s for the screen to show a line matching the pattern.
+await() {
+    for _ in $(seq 100); do
+        screen | grep -q -- "$1" && return 0
+        sleep 0.1
+    done
+    fail "waited in vain for: $1"
+}
