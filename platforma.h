@@ -44,11 +44,6 @@ inline std::ptrdiff_t czytaj(char *buf, std::size_t size)
     }
     return n;
 }
-
-inline void pisz(const char *text, std::size_t size)
-{
-    std::fwrite(text, 1, size, stdout);
-}
 #else
 constexpr const char *polecenie_czyszczenia = "clear";
 
@@ -72,8 +67,10 @@ inline std::ptrdiff_t czytaj(char *buf, std::size_t size)
         }
     }
 }
+#endif
 
-// Standard output's lock is not needed by a program with one thread.
+// Standard output's lock is not needed by a program with one thread; the configure check
+// finds the unlocked write where the C library has one.
 inline void pisz(const char *text, std::size_t size)
 {
 #ifdef HAVE_FWRITE_UNLOCKED
@@ -82,4 +79,3 @@ inline void pisz(const char *text, std::size_t size)
     std::fwrite(text, 1, size, stdout);
 #endif
 }
-#endif

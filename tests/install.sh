@@ -8,11 +8,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 top=$(mktemp -d)
 trap 'rm -rf "$top"' EXIT
 dir="$top/my apps"
-# What the uninstall must leave: a file named as the prefix's first word, and another
-# program's file in the shared bin.
+# What the uninstall must leave: a file named as the prefix's first word.
 touch "$top/my"
-mkdir -p "$dir/bin"
-touch "$dir/bin/other"
 
 cmake --install "$build" --prefix "$dir" >/dev/null
 # The manual pages and the changelog are gzipped; the licence is in Debian's copyright format.
@@ -30,9 +27,8 @@ grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/
     grep -q '^ Permission is hereby granted, free of charge' "$copyright" &&
     grep -q '^ SOFTWARE\.$' "$copyright" || { echo "FAIL: no licence in share/doc/rpn/copyright"; exit 1; }
 . "$here/installed.sh"
-rm "$dir/bin/other"
 expect_installed "$dir" "the install"
-touch "$dir/bin/other"
+touch "$dir/bin/other" # and another program's file in the shared bin
 
 out=$(cd / && printf '2 3 + s w' | PATH="$here:/usr/bin:/bin" "$dir/bin/rpn")
 want=$(printf '%s' "<clear>

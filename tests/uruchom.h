@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -44,12 +43,9 @@ inline testing::AssertionResult same_bytes(const char *, const char *, const std
 {
     if (expected == written)
         return testing::AssertionSuccess();
-    const auto at = static_cast<std::size_t>(
-        std::mismatch(expected.begin(),
-                      expected.begin() + static_cast<std::ptrdiff_t>(std::min(expected.size(), written.size())),
-                      written.begin())
-            .first -
-        expected.begin());
+    std::size_t at = 0;
+    while (at < expected.size() && at < written.size() && expected[at] == written[at])
+        ++at;
     const std::size_t from = at > 30 ? at - 30 : 0;
     const auto part = [&](const std::string &s) {
         return (from > 0 ? "..." : "") + testing::PrintToString(s.substr(from, at - from + 30)) +

@@ -53,7 +53,7 @@ RPN_BINARY=$work/rpn RPN_CLEARS='' RPN_TARGET=windows ctest --test-dir "$unix_bu
 
 # status EXPECTED-STATUS EXPECTED-ERROR SHELL-COMMAND: runs the command with rpn as $RPN.
 status() {
-    local got
+    local got code
     got=$(cd "$work" && RPN=$work/rpn bash -c "$3" 2>&1 >/dev/null) && code=0 || code=$?
     [ "$code" = "$1" ] || fail "$3: status $code, not $1"
     # shellcheck disable=SC2053 # the expected text is a pattern: the reason for a failed read varies
