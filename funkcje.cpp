@@ -1,13 +1,14 @@
 #include "funkcje.h"
 
-#include <cstdio>
 #include <cstdlib>
+
+#include "wyjscie.h"
 
 void push(node **top, std::int32_t value)
 {
     auto *n = static_cast<node *>(std::malloc(sizeof(node)));
     if (n == nullptr) {
-        std::puts("Blad: Brak pamieci!\n");
+        pisz("Blad: Brak pamieci!\n\n");
         return;
     }
     *n = node{value, *top};
@@ -33,6 +34,8 @@ int count(node *const *top, int limit)
 
 void showall(node *const *top)
 {
-    for (const node *p = *top; p != nullptr; p = p->next)
-        std::printf("%d ", p->value);
+    for (const node *p = *top; p != nullptr; p = p->next) {
+        pisz_liczbe(p->value);
+        pisz(" ", 1);
+    }
 }

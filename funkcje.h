@@ -15,5 +15,5 @@ void push(node **top, std::int32_t value);
 std::int32_t pop(node **top);
 // Counts the numbers, but stops at `limit`, so that a check costs nothing on a deep stack.
 int count(node *const *top, int limit = INT_MAX);
-// Writes every number as "%d ", from the top down.
+// Writes every number as "%d ", from the top down, to the calculator's standard output.
 void showall(node *const *top);

@@ -1,6 +1,6 @@
 // The calculator console: start and farewell screens, the input loop and its commands.
+#include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +8,7 @@
 
 #include "funkcje.h"
 #include "platforma.h"
+#include "wyjscie.h"
 
 namespace {
 
@@ -20,20 +21,13 @@ constexpr const char *bez_duplikacji = "Blad: Nie mozna wykonac duplikacji, stos
 constexpr const char *za_duzo = "Blad: Za duzo liczb na stosie! Nie wiem ktora wybrac\n";
 constexpr const char *nic_zapisanego = "Blad: Stos do zapisywania jest pusty!\n";
 
-// Standard input, read in blocks, and the first failure of each direction of the I/O.
+// Standard input, read in blocks, and why a read failed.
 struct konsola {
     char buf[1 << 16];
     std::size_t pos = 0, len = 0;
     bool ended = false; // at the end of input, or after a failed read or write
-    int read_errno = 0, write_errno = 0;
+    int read_errno = 0;
 };
-
-// Sends out everything written so far, remembering why the first failed write failed.
-void wypchnij(konsola &k)
-{
-    if ((std::fflush(stdout) != 0 || std::ferror(stdout) != 0) && k.write_errno == 0)
-        k.write_errno = errno;
-}
 
 // Reads the next block of input, sending out everything written so far first: a program that
 // sends a line and waits gets its answer, and on bulk input that is once a block, not once an
@@ -43,8 +37,8 @@ bool dolej(konsola &k)
 {
     if (k.ended)
         return false;
-    wypchnij(k);
-    const std::ptrdiff_t n = k.write_errno == 0 ? czytaj(k.buf, sizeof k.buf) : 0;
+    wypchnij();
+    const std::ptrdiff_t n = out.write_errno == 0 ? czytaj(k.buf, sizeof k.buf) : 0;
     if (n <= 0) {
         k.ended = true;
         k.read_errno = n < 0 ? errno : 0;
@@ -96,33 +90,46 @@ int znak(konsola &k)
     return esc;
 }
 
-// Flushes first, so that a file or a pipe gets the bytes in the order a terminal shows them.
+// Sends out what was written first, so that a file or a pipe gets the bytes in the order a
+// terminal shows them.
 void wyczysc()
 {
-    std::fflush(stdout);
-    // Whatever the system's command does or says is the system's business, not the calculator's.
-    [[maybe_unused]] int status = std::system(polecenie_czyszczenia); // NOLINT(cert-env33-c): it is wanted
+    wypchnij();
+    wyczysc_ekran();
 }
 
+// Writes a text and a newline, as puts does.
+void powiedz(const char *text)
+{
+    pisz(text);
+    pisz("\n", 1);
+}
+
+// One line on standard error, such as "rpn: blad zapisu: No space left on device".
 void blad_io(const char *what, int errnum)
 {
-    std::fprintf(stderr, "rpn: %s: %s\n", what, std::strerror(errnum));
+    char line[256];
+    const int len = std::snprintf(line, sizeof line, "rpn: %s: %s\n", what, std::strerror(errnum));
+    if (len > 0)
+        wyslij(2, line, std::min(static_cast<std::size_t>(len), sizeof line - 1));
 }
 
-// Ends the run; only a run whose reads and writes all worked ends with status 0.
+// Ends the run. Only a run whose reads and writes all worked ends with status 0. At "q", a
+// file given as standard input is left just past the "q", for whatever reads it next.
 [[noreturn]] void koniec(konsola &k)
 {
-    wypchnij(k);
+    oddaj(k.len - k.pos);
     wyczysc();
-    std::printf("\n%s", kreska);
-    std::printf("\n  Dziekuje za skorzystanie z moich uslug");
-    std::printf("%s", kreska);
-    wypchnij(k);
+    pisz("\n");
+    pisz(kreska);
+    pisz("\n  Dziekuje za skorzystanie z moich uslug");
+    pisz(kreska);
+    wypchnij();
     if (k.read_errno != 0)
         blad_io("blad odczytu", k.read_errno);
-    if (k.write_errno != 0)
-        blad_io("blad zapisu", k.write_errno);
-    std::exit(k.read_errno != 0 || k.write_errno != 0 ? 1 : 0);
+    if (out.write_errno != 0)
+        blad_io("blad zapisu", out.write_errno);
+    std::exit(k.read_errno != 0 || out.write_errno != 0 ? 1 : 0);
 }
 
 bool cyfra(int ch)
@@ -143,7 +150,7 @@ void liczba(node **stack, konsola &k, int first, bool minus)
     if (minus)
         value = -value;
     if (value < INT32_MIN || value > INT32_MAX) {
-        std::puts(poza_zakresem);
+        powiedz(poza_zakresem);
         return;
     }
     push(stack, static_cast<std::int32_t>(value));
@@ -184,10 +191,12 @@ std::int32_t iloraz(std::int32_t b, std::int32_t a)
 
 // Computes `b` op `a` with `a` the top number. The result goes into the node below the top,
 // which leaves the same stack as pop, pop, push, but needs no memory and so cannot fail halfway.
-bool dwa(node **stack, std::int32_t (*op)(std::int32_t, std::int32_t))
+// The operation is a template argument, so that each command compiles to its own few lines.
+template <std::int32_t (*op)(std::int32_t, std::int32_t)>
+bool dwa(node **stack)
 {
     if (count(stack, 2) < 2) {
-        std::puts(za_malo);
+        powiedz(za_malo);
         return false;
     }
     std::int32_t a = pop(stack);
@@ -198,16 +207,16 @@ bool dwa(node **stack, std::int32_t (*op)(std::int32_t, std::int32_t))
 bool dziel(node **stack)
 {
     if (count(stack, 2) == 2 && (*stack)->value == 0) {
-        std::puts(przez_zero);
+        powiedz(przez_zero);
         return false;
     }
-    return dwa(stack, iloraz);
+    return dwa<iloraz>(stack);
 }
 
 bool kwadrat(node **stack)
 {
     if (*stack == nullptr) {
-        std::puts(za_malo);
+        powiedz(za_malo);
         return false;
     }
     (*stack)->value = mnoz((*stack)->value, (*stack)->value);
@@ -217,7 +226,7 @@ bool kwadrat(node **stack)
 void usun(node **stack)
 {
     if (*stack == nullptr)
-        std::puts(pusty);
+        powiedz(pusty);
     else
         pop(stack);
 }
@@ -226,7 +235,7 @@ void usun(node **stack)
 void zamien(node **stack)
 {
     if (count(stack, 2) < 2) {
-        std::puts(za_malo);
+        powiedz(za_malo);
         return;
     }
     node *top = *stack;
@@ -239,7 +248,7 @@ void zamien(node **stack)
 void powiel(node **stack)
 {
     if (*stack == nullptr)
-        std::puts(bez_duplikacji);
+        powiedz(bez_duplikacji);
     else
         push(stack, (*stack)->value);
 }
@@ -247,12 +256,12 @@ void powiel(node **stack)
 void pokaz(node **stack, const char *heading, const char *when_empty)
 {
     if (*stack == nullptr) {
-        std::puts(when_empty);
+        powiedz(when_empty);
         return;
     }
-    std::printf("%s", heading);
+    pisz(heading);
     showall(stack);
-    std::puts("\n");
+    pisz("\n\n", 2);
 }
 
 // Copies the single number of the working stack onto the saved stack; the working stack keeps it.
@@ -260,28 +269,21 @@ void zapisz(node **stack, node **saved)
 {
     switch (count(stack, 2)) {
     case 0:
-        std::puts(pusty);
+        powiedz(pusty);
         break;
     case 1:
         push(saved, (*stack)->value);
         break;
     default:
-        std::puts(za_duzo);
+        powiedz(za_duzo);
     }
 }
 
-// Writes the result report. Bulk input reports on nearly every line, and there printf's
-// parsing of its format and the stream lock took over half the calculator's time.
 void wynik(std::int32_t value)
 {
-    constexpr char head[] = "Wynik rownania: ";
-    char text[sizeof head + 16];
-    std::memcpy(text, head, sizeof head - 1);
-    // The number may not take the room of the two newlines, even on a failure that cannot happen.
-    char *end = std::to_chars(text + sizeof head - 1, text + sizeof text - 2, value).ptr;
-    *end++ = '\n';
-    *end++ = '\n';
-    pisz(text, static_cast<std::size_t>(end - text));
+    pisz("Wynik rownania: ", 16);
+    pisz_liczbe(value);
+    pisz("\n\n", 2);
 }
 
 // Acts on each character as it arrives; ends only through koniec, on "q" or at end of input.
@@ -289,6 +291,8 @@ void wynik(std::int32_t value)
 {
     konsola k;
     for (;;) {
+        if (out.write_errno != 0) // no answer could arrive any more
+            koniec(k);
         int ch = znak(k);
         if (ch == EOF)
             koniec(k);
@@ -302,7 +306,7 @@ void wynik(std::int32_t value)
         bool result_ready = false;
         switch (ch) {
         case '+':
-            result_ready = dwa(stack, dodaj);
+            result_ready = dwa<dodaj>(stack);
             break;
         case '-': {
             int next = znak(k);
@@ -310,11 +314,11 @@ void wynik(std::int32_t value)
                 liczba(stack, k, next, true);
                 continue;
             }
-            result_ready = dwa(stack, odejmij);
+            result_ready = dwa<odejmij>(stack);
             break;
         }
         case '*':
-            result_ready = dwa(stack, mnoz);
+            result_ready = dwa<mnoz>(stack);
             break;
         case '/':
             result_ready = dziel(stack);
@@ -356,15 +360,12 @@ int main()
 {
     node *stack = nullptr;
     node *saved = nullptr;
-    // Output leaves before every wait for input anyway, so the buffer need not follow lines;
-    // a large one saves a system call every few reports on bulk input.
-    static char out[1 << 16];
     strumienie();
-    std::setvbuf(stdout, out, _IOFBF, sizeof out);
     wyczysc();
-    std::printf("%s", kreska);
-    std::printf("\n      Program obliczajacy zapis RPN");
-    std::printf("\n   Podaj notacje oddzielajac dane spacja");
-    std::printf("%s\n\n", kreska);
+    pisz(kreska);
+    pisz("\n      Program obliczajacy zapis RPN");
+    pisz("\n   Podaj notacje oddzielajac dane spacja");
+    pisz(kreska);
+    pisz("\n\n");
     oblicz(&stack, &saved);
 }

@@ -1,32 +1,40 @@
 // What differs between Unix and Windows, and nothing else: the streams' mode, reading a block
-// of standard input, the command that clears the screen, and the quickest write of a short text.
+// of standard input and giving back what was not used, writing to standard output, and
+// clearing the screen.
 #pragma once
 
 #include <cerrno>
 #include <cstddef>
-#include <cstdio>
+#include <cstdlib>
 
 #ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 
 #include <cstring>
 #else
 #include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 #endif
 
 #ifdef _WIN32
-constexpr const char *polecenie_czyszczenia = "cls";
-
 // Bytes pass as they are: a newline goes out as one "\n", as on Unix (the console starts a new
 // line on it all the same), and a "\r" that comes in is an unknown character, ignored.
 inline void strumienie()
 {
-    _setmode(_fileno(stdin), _O_BINARY);
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
+    _setmode(0, _O_BINARY);
+    _setmode(1, _O_BINARY);
+    _setmode(2, _O_BINARY);
 }
+
+// The bytes of the last block read that lie past a Ctrl-Z, which the calculator never sees.
+inline std::size_t za_ctrl_z = 0;
 
 // Reads at most `size` bytes of standard input: their count, 0 at the end, -1 with errno set.
 // Ctrl-Z (0x1A) ends the input wherever it comes from, as the runtime's text mode has it.
@@ -35,47 +43,89 @@ inline std::ptrdiff_t czytaj(char *buf, std::size_t size)
     static bool ctrl_z = false;
     if (ctrl_z)
         return 0;
-    const int n = _read(_fileno(stdin), buf, static_cast<unsigned>(size));
+    const int n = _read(0, buf, static_cast<unsigned>(size));
     if (n <= 0)
         return n;
     if (const void *at = std::memchr(buf, 0x1A, static_cast<std::size_t>(n))) {
         ctrl_z = true;
-        return static_cast<const char *>(at) - buf;
+        const std::ptrdiff_t used = static_cast<const char *>(at) - buf;
+        za_ctrl_z = static_cast<std::size_t>(n - used);
+        return used;
     }
     return n;
 }
-#else
-constexpr const char *polecenie_czyszczenia = "clear";
 
+// Gives back to a standard input that is a file the `unused` bytes read past the last one
+// used, so that whatever reads it next starts right after that one.
+inline void oddaj(std::size_t unused)
+{
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(0)); // NOLINT: the runtime's own type
+    if (unused + za_ctrl_z > 0 && GetFileType(handle) == FILE_TYPE_DISK)
+        _lseeki64(0, -static_cast<long long>(unused + za_ctrl_z), SEEK_CUR);
+}
+
+// Writes at most `size` bytes to `fd`: the count written, or -1 with errno set.
+inline std::ptrdiff_t wyslij(int fd, const char *text, std::size_t size)
+{
+    return _write(fd, text, static_cast<unsigned>(size));
+}
+
+inline void wyczysc_ekran()
+{
+    [[maybe_unused]] const int status = std::system("cls"); // NOLINT(cert-env33-c): it is wanted
+}
+#else
 inline void strumienie() {}
 
+// Whether a read or write that has just failed is worth trying again: it was interrupted, or
+// the file is one that another program left non-blocking, and it is ready now.
+inline bool again(int fd, short events)
+{
+    if (errno == EINTR)
+        return true;
+    if (errno != EAGAIN && errno != EWOULDBLOCK)
+        return false;
+    // Static, so that the callers this is inlined into need no stack guard for it.
+    static pollfd ready;
+    ready = {fd, events, 0};
+    return poll(&ready, 1, -1) >= 0 || errno == EINTR;
+}
+
 // Reads at most `size` bytes of standard input: their count, 0 at the end, -1 with errno set.
-// An input that another program left non-blocking is not at its end, only not ready yet.
 inline std::ptrdiff_t czytaj(char *buf, std::size_t size)
 {
-    for (;;) {
-        const ssize_t n = read(STDIN_FILENO, buf, size);
-        if (n >= 0)
-            return n;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            // Static, so that the callers this is inlined into need no stack guard for it.
-            static pollfd ready{STDIN_FILENO, POLLIN, 0};
-            if (poll(&ready, 1, -1) < 0 && errno != EINTR)
-                return -1;
-        } else if (errno != EINTR) {
-            return -1;
-        }
-    }
+    ssize_t n = 0;
+    do
+        n = read(STDIN_FILENO, buf, size);
+    while (n < 0 && again(STDIN_FILENO, POLLIN));
+    return n;
 }
-#endif
 
-// Standard output's lock is not needed by a program with one thread; the configure check
-// finds the unlocked write where the C library has one.
-inline void pisz(const char *text, std::size_t size)
+// Gives back to a standard input that is a file the `unused` bytes read past the last one
+// used, so that whatever reads it next starts right after that one. A pipe or a terminal
+// cannot take them back, and the seek fails harmlessly.
+inline void oddaj(std::size_t unused)
 {
-#ifdef HAVE_FWRITE_UNLOCKED
-    fwrite_unlocked(text, 1, size, stdout);
-#else
-    std::fwrite(text, 1, size, stdout);
-#endif
+    if (unused > 0)
+        lseek(STDIN_FILENO, -static_cast<off_t>(unused), SEEK_CUR);
 }
+
+// Writes at most `size` bytes to `fd`: the count written, or -1 with errno set.
+inline std::ptrdiff_t wyslij(int fd, const char *text, std::size_t size)
+{
+    ssize_t n = 0;
+    do
+        n = write(fd, text, size);
+    while (n < 0 && again(fd, POLLOUT));
+    return n;
+}
+
+// While the command runs, system() keeps Ctrl-C and Ctrl-\ from the calculator. A clear that
+// either of them ended was meant to end the calculator too.
+inline void wyczysc_ekran()
+{
+    const int status = std::system("clear"); // NOLINT(cert-env33-c): it is wanted
+    if (status != -1 && WIFSIGNALED(status) && (WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGQUIT))
+        std::raise(WTERMSIG(status));
+}
+#endif

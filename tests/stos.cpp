@@ -6,6 +6,7 @@
 #include <string>
 
 #include "funkcje.h"
+#include "wyjscie.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ std::string listing(node *const *top)
 {
     testing::internal::CaptureStdout();
     showall(top);
-    std::fflush(stdout);
+    wypchnij();
     return testing::internal::GetCapturedStdout();
 }
 
