@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -97,6 +98,8 @@ struct Failure {
     std::string out;   // what reaches the file "out", where the case writes there
     std::string err;
     int status;
+    int within = 10;    // seconds the run may take
+    bool waits = false; // whether it waits for its input or output, and must not spin while it does
 };
 
 std::string screens_only(const std::string &between)
@@ -113,6 +116,25 @@ std::string ones(int n)
 }
 
 const std::string listing = "Zawartosc stosu: " + ones(1000) + "\n\n";
+std::string repeat(const std::string &text, int n)
+{
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += text;
+    return s;
+}
+
+// Deep listings, each far larger than any buffer, in a single block of input.
+const std::string listings = ones(20000) + std::string(20000, '?');
+// More than a block of input after a "q".
+const std::string rest = " is left for the next program\n" + repeat("0123456789abcdef", 8192);
+
+// A stand-in clear that takes its time, and a signal sent to the calculator's whole process
+// group while it runs, as Ctrl-C or Ctrl-\ at a terminal does.
+#define DURING_CLEAR(signal)                                                                                           \
+    "ulimit -c 0; rm clear; printf '#!/bin/sh\\ntouch clearing\\nexec sleep 5\\n' >clear; chmod +x clear;"             \
+    " set -m; $RPN <in >out 2>err & until [ -e clearing ]; do sleep 0.05; done; kill -" signal " -$!; wait $!"
+
 // With the start screen, exactly the kilobyte that ulimit -f 1 allows, so that only the
 // farewell's write fails.
 const std::string kilobyte_listing = "Zawartosc stosu: " + ones(419) + "\n\n";
@@ -161,16 +183,51 @@ const Failure failures[] = {
     {"SigpipeIgnoredEndless", nullptr, "", "trap '' PIPE; " ENDLESS("2>err | head -c 10 >out"),
      start_screen.substr(0, 10), failed("blad zapisu", EPIPE), 1},
     // the input: not ready yet is waited for, a failure ends the run
-    {"NonBlockingInputLate", "$STDIN_AS nonblock true", "",
-     "{ sleep 1; printf '2 3 +\\n'; sleep 1; printf '4 *'; } | $STDIN_AS nonblock $RPN >out 2>err",
-     screens_only("Wynik rownania: 5\n\nWynik rownania: 20\n\n"), "", 0},
+    {"NonBlockingInputLate", "$STDIO_AS nonblock true", "",
+     "{ sleep 1; printf '2 3 +\\n'; sleep 1; printf '4 *'; } | $STDIO_AS nonblock $RPN >out 2>err",
+     screens_only("Wynik rownania: 5\n\nWynik rownania: 20\n\n"), "", 0, 10, true},
     {"DirectoryAsInput", nullptr, "", "$RPN <. >out 2>err", screens_only(""), failed("blad odczytu", EISDIR), 1},
     {"ClosedInput", nullptr, "", "$RPN <&- >out 2>err", screens_only(""), failed("blad odczytu", EBADF), 1},
-    {"InputFailingWithEIO", "$STDIN_AS eio true", "", "$STDIN_AS eio $RPN >out 2>err", screens_only(""),
+    {"InputFailingWithEIO", "$STDIO_AS eio true", "", "$STDIO_AS eio $RPN >out 2>err", screens_only(""),
      failed("blad odczytu", EIO), 1},
+    // An output that another program left non-blocking is only busy: every byte arrives, and the
+    // session goes on. On a terminal, O_NONBLOCK set for the input holds for the output too.
+    {"NonBlockingTerminalReadSlowly", "$STDIO_AS slow-pty /dev/null true", ones(100000) + "?\nw q",
+     "$STDIO_AS slow-pty in $RPN >out 2>err",
+     screens_only("Zawartosc stosu: " + ones(100000) + "\n\nBlad: Stos do zapisywania jest pusty!\n\n"), "", 0, 20,
+     true},
+    {"NonBlockingPipeReadLate", "$STDIO_AS nonblock-out true", repeat("1 2 + #\n", 50000),
+     "$STDIO_AS nonblock-out $RPN <in 2>err | { sleep 1; cat >out; }; exit ${PIPESTATUS[0]}",
+     screens_only(repeat("Wynik rownania: 3\n\n", 50000)), "", 0, 10, true},
+    // The first failed write ends the run before the next command, however much of the block
+    // of input is left, and however long each command would take.
+    {"FileLimitAmidListings", nullptr, listings, "trap '' XFSZ; ulimit -f 1; $RPN <in >out 2>err",
+     screens_only("Zawartosc stosu: " + ones(20000)).substr(0, 1024), failed("blad zapisu", EFBIG), 1, 2},
+    {"SigpipeIgnoredAmidListings", nullptr, listings,
+     "trap '' PIPE; $RPN <in 2>err | head -c 10 >out; exit ${PIPESTATUS[0]}", start_screen.substr(0, 10),
+     failed("blad zapisu", EPIPE), 1, 2},
+    // At "q" a file is left just past it, for the next program; a pipe cannot be, and is left alone.
+    {"RestOfFileLeftAfterQ", nullptr, "2 3 + q" + rest, "{ $RPN; cat; } <in >out 2>err",
+     screens_only("Wynik rownania: 5\n\n") + rest, "", 0},
+    {"RestOfPipeNotTouched", nullptr, "2 3 + q and more", "cat in | { $RPN; cat; } >out 2>err",
+     screens_only("Wynik rownania: 5\n\n"), "", 0},
+    // The keys that end a clear end the calculator, which system() kept them from.
+    {"CtrlCDuringClear", nullptr, "2 3 +", DURING_CLEAR("INT"), "", "", 128 + SIGINT},
+    {"QuitKeyDuringClear", nullptr, "2 3 +", DURING_CLEAR("QUIT"), "", "", 128 + SIGQUIT},
 };
 
+#undef DURING_CLEAR
+
 #undef ENDLESS
+
+// The user and system time of the processes this one has waited for, in seconds.
+double cpu_of_children()
+{
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    const auto seconds = [](const timeval &t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(u.ru_utime) + seconds(u.ru_stime);
+}
 
 void PrintTo(const Failure &c, std::ostream *os)
 {
@@ -188,7 +245,7 @@ TEST_P(Fault, Row)
     const std::string d = temp_dir();
     ASSERT_NE(d, "");
     const std::string env =
-        "cd '" + d + "' && export PATH=\"$PWD:$PATH\" RPN='" + calculator() + "' STDIN_AS='" STDIN_AS "' && ";
+        "cd '" + d + "' && export PATH=\"$PWD:$PATH\" RPN='" + calculator() + "' STDIO_AS='" STDIO_AS "' && ";
     if (c.needs != nullptr && std::system((env + c.needs + " >/dev/null 2>&1").c_str()) != 0) {
         std::filesystem::remove_all(d);
         GTEST_SKIP() << "this system cannot run the row: " << c.needs << " fails";
@@ -197,14 +254,20 @@ TEST_P(Fault, Row)
     std::ofstream(d + "/in", std::ios::binary) << c.input;
     std::ofstream(d + "/run.sh") << c.shell;
     const auto began = std::chrono::steady_clock::now();
-    const int status = exit_status(std::system((env + time_limit(20) + "bash run.sh").c_str()));
+    const double cpu_before = cpu_of_children();
+    const int status = exit_status(std::system((env + time_limit(c.within + 10) + "bash run.sh").c_str()));
+    const double cpu = cpu_of_children() - cpu_before;
     const auto took = std::chrono::steady_clock::now() - began;
     const std::string out = slurp(d + "/out"), err = slurp(d + "/err");
     std::filesystem::remove_all(d);
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(err, c.err);
     EXPECT_PRED_FORMAT2(same_bytes, c.out, out);
-    EXPECT_LT(took, std::chrono::seconds(10)) << "the run did not end soon after the fault";
+    EXPECT_LT(took, std::chrono::seconds(c.within)) << "the run did not end soon after the fault";
+    // A wait that polls and returns at once would spin through all the time the row waits.
+    if (c.waits) {
+        EXPECT_LT(cpu, 0.25 * std::chrono::duration<double>(took).count()) << "seconds of CPU while waiting";
+    }
 }
 
 // Otherwise OnlyTheFarewellFails would test a write failing before the farewell.

@@ -1,0 +1,166 @@
+/* Runs a program with a standard input or output that misbehaves, as another program can
+ * leave it.
+ * Usage: stdio_as nonblock PROGRAM [ARG...]      the input as it is, but non-blocking
+ *        stdio_as nonblock-out PROGRAM [ARG...]  the output as it is, but non-blocking
+ *        stdio_as eio PROGRAM [ARG...]           a terminal's master side whose other side is
+ *                                                closed, so that every read fails with EIO
+ *        stdio_as slow-pty FILE PROGRAM [ARG...] a raw terminal, left non-blocking, for both,
+ *                                                read as a busy terminal emulator reads: the
+ *                                                bytes of FILE are typed at it first, then
+ *                                                nothing is read for a second, then what the
+ *                                                program writes is read a kilobyte a
+ *                                                millisecond and copied to standard output
+ * Exits with 77 when the system cannot make such an input or output; slow-pty exits with the
+ * program's status, or 128 + the signal that ended it. */
+#define _XOPEN_SOURCE 600
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+static int cannot(const char *what)
+{
+    perror(what);
+    return 77;
+}
+
+static int nonblocking(int fd)
+{
+    const int flags = fcntl(fd, F_GETFL);
+    return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) >= 0;
+}
+
+/* A terminal pair: the master side, and the slave side opened as *slave. */
+static int terminal(int *slave)
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) < 0 || unlockpt(master) < 0)
+        return -1;
+    const char *name = ptsname(master);
+    *slave = name != NULL ? open(name, O_RDWR | O_NOCTTY) : -1;
+    return *slave < 0 ? -1 : master;
+}
+
+/* Bytes pass the terminal as they are: no echo, no line editing, no signals, no "\r\n". */
+static int raw(int fd)
+{
+    struct termios t;
+    if (tcgetattr(fd, &t) < 0)
+        return 0;
+    t.c_iflag &= ~(tcflag_t)(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    t.c_oflag &= ~(tcflag_t)OPOST;
+    t.c_lflag &= ~(tcflag_t)(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    t.c_cflag = (t.c_cflag & ~(tcflag_t)(CSIZE | PARENB)) | CS8;
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    return tcsetattr(fd, TCSANOW, &t) == 0;
+}
+
+static char *slurp(const char *path, size_t *size)
+{
+    FILE *f = fopen(path, "rb");
+    char *text = NULL;
+    *size = 0;
+    if (f == NULL)
+        return NULL;
+    for (char buf[65536];;) {
+        const size_t n = fread(buf, 1, sizeof buf, f);
+        if (n == 0)
+            break;
+        char *more = realloc(text, *size + n);
+        if (more == NULL)
+            break;
+        text = more;
+        memcpy(text + *size, buf, n);
+        *size += n;
+    }
+    fclose(f);
+    return text;
+}
+
+static int slow_pty(const char *input_path, char **program)
+{
+    size_t size, sent = 0;
+    char *input = slurp(input_path, &size);
+    if (input == NULL && size > 0)
+        return cannot(input_path);
+    int slave;
+    const int master = terminal(&slave);
+    if (master < 0)
+        return cannot("a terminal");
+    if (!raw(slave) || !nonblocking(slave))
+        return cannot("a raw, non-blocking terminal");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setsid();
+        dup2(slave, 0);
+        dup2(slave, 1);
+        close(slave);
+        close(master);
+        execvp(program[0], program);
+        _exit(127);
+    }
+    close(slave);
+    while (sent < size) {
+        const ssize_t n = write(master, input + sent, size - sent);
+        if (n < 0 && errno != EINTR)
+            return cannot("typing at the terminal");
+        sent += n > 0 ? (size_t)n : 0;
+    }
+    const struct timespec busy = {1, 0}, pause = {0, 1000000};
+    for (struct timespec left = busy; nanosleep(&left, &left) < 0 && errno == EINTR;)
+        ;
+    for (;;) {
+        char buf[1024];
+        const ssize_t n = read(master, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break; /* EIO: the program has closed its side of the terminal */
+        if (write(1, buf, (size_t)n) != n)
+            return cannot("standard output");
+        nanosleep(&pause, NULL);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int main(int argc, char **argv)
+{
+    if (argc < 3)
+        return 2;
+    if (strcmp(argv[1], "nonblock") == 0) {
+        if (!nonblocking(0))
+            return cannot("fcntl");
+    } else if (strcmp(argv[1], "nonblock-out") == 0) {
+        if (!nonblocking(1))
+            return cannot("fcntl");
+    } else if (strcmp(argv[1], "eio") == 0) {
+        int slave;
+        const int master = terminal(&slave);
+        if (master < 0)
+            return cannot("a terminal");
+        close(slave);
+        char byte;
+        if (read(master, &byte, 1) >= 0) {
+            fputs("a read of this system's terminal master with no slave does not fail\n", stderr);
+            return 77;
+        }
+        if (dup2(master, 0) < 0)
+            return cannot("dup2");
+        close(master);
+    } else if (strcmp(argv[1], "slow-pty") == 0 && argc >= 4) {
+        return slow_pty(argv[2], argv + 3);
+    } else {
+        return 2;
+    }
+    execvp(argv[2], argv + 2);
+    perror(argv[2]);
+    return 127;
+}
