@@ -192,8 +192,7 @@ std::int32_t iloraz(std::int32_t b, std::int32_t a)
 // Computes `b` op `a` with `a` the top number. The result goes into the node below the top,
 // which leaves the same stack as pop, pop, push, but needs no memory and so cannot fail halfway.
 // The operation is a template argument, so that each command compiles to its own few lines.
-template <std::int32_t (*op)(std::int32_t, std::int32_t)>
-bool dwa(node **stack)
+template <std::int32_t (*op)(std::int32_t, std::int32_t)> bool dwa(node **stack)
 {
     if (count(stack, 2) < 2) {
         powiedz(za_malo);

@@ -9,11 +9,11 @@
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #else
 #include <poll.h>
@@ -103,11 +103,11 @@ inline std::ptrdiff_t czytaj(char *buf, std::size_t size)
 
 // Gives back to a standard input that is a file the `unused` bytes read past the last one
 // used, so that whatever reads it next starts right after that one. A pipe or a terminal
-// cannot take them back, and the seek fails harmlessly.
+// cannot take them back: the seek fails, and nothing is lost that was not lost already.
 inline void oddaj(std::size_t unused)
 {
     if (unused > 0)
-        lseek(STDIN_FILENO, -static_cast<off_t>(unused), SEEK_CUR);
+        static_cast<void>(lseek(STDIN_FILENO, -static_cast<off_t>(unused), SEEK_CUR));
 }
 
 // Writes at most `size` bytes to `fd`: the count written, or -1 with errno set.
@@ -121,11 +121,12 @@ inline std::ptrdiff_t wyslij(int fd, const char *text, std::size_t size)
 }
 
 // While the command runs, system() keeps Ctrl-C and Ctrl-\ from the calculator. A clear that
-// either of them ended was meant to end the calculator too.
+// either of them ended was meant to end the calculator too; unless the calculator was started
+// with that signal ignored, and then the run goes on.
 inline void wyczysc_ekran()
 {
     const int status = std::system("clear"); // NOLINT(cert-env33-c): it is wanted
     if (status != -1 && WIFSIGNALED(status) && (WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGQUIT))
-        std::raise(WTERMSIG(status));
+        static_cast<void>(std::raise(WTERMSIG(status)));
 }
 #endif

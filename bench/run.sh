@@ -118,7 +118,8 @@ echo "not judged, since they move with the machine: dc/rpn ${ratio[sum]}x on sum
 
 verdict() { awk -v v="$2" -v lim="$3" -v op="$4" 'BEGIN { ok = op == ">=" ? v >= lim : v <= lim;
     printf "%-6s %s: %s (target %s %s)\n", ok ? "met" : "MISSED", ARGV[1], v, op, lim }' "$1"; }
-verdict "sum, instructions per byte" "${per_byte[sum]}" 120 "<="
-verdict "mixed, instructions per byte" "${per_byte[mixed]}" 170 "<="
+verdict "sum, instructions per byte" "${per_byte[sum]}" 78 "<="
+verdict "mixed, instructions per byte" "${per_byte[mixed]}" 115 "<="
+verdict "deep200000, instructions per byte" "${per_byte[deep200000]}" 105 "<="
 verdict "deep, 200000 over 100000 instructions (linear: 2)" "$instr_growth" 2.2 "<="
 verdict "bytes per stacked number" "$per_number" 40 "<="
