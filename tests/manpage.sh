@@ -1,11 +1,15 @@
 #!/bin/bash
-# The manual pages, English and Polish.
+# The manual pages, English and Polish, each one source for two renderings: as man shows it,
+# the page of rpn on Unix; with groff's -rWIN=1, the page of rpn.exe that the Windows zip ships.
 # Usage: manpage.sh lint SOURCES-DIR PAGE...
 #          each page names the project's version, renders for a terminal without a warning
-#          from groff (its input read through preconv, as the Polish page is UTF-8) and from
-#          mandoc, quotes every message and listing text of the calculator byte for byte, in
-#          plain ASCII, and at 64 to 80 columns keeps each typed example on one line and,
-#          in the Polish page, splits no word;
+#          from groff (its input read through preconv, as the Polish page is UTF-8), in both
+#          renderings, and from mandoc, quotes every message and listing text of the calculator
+#          byte for byte, in plain ASCII, and at 64 to 80 columns keeps each typed example on
+#          one line and, in the Polish page, splits no word. In both renderings, at every width
+#          from 50 to 100 columns: no key name and no quotation is split across lines, and no
+#          line of the Polish page ends on a one-letter word; at 64 columns no line passes the
+#          margin. The Windows rendering names nothing that only Unix has.
 #        manpage.sh show ENGLISH POLISH
 #          man finds both pages under their languages and shows the Polish letters right
 #          in a UTF-8 locale.
@@ -14,6 +18,91 @@ mode=$1
 shift
 skip() { echo "SKIPPED: $1"; exit 77; }
 fail() { echo "FAIL: $1"; exit 1; }
+
+# The page at every width from 50 to 100 columns, as lines of width, line number and text,
+# tab-separated, with the minus sign as the - that is typed. groff renders all the widths in
+# one run, a third of the time of a run each: every copy of the page sets its own line length,
+# and its header line starts it. Further arguments go to groff.
+widths() {
+    local page=$1 width
+    shift
+    for width in $(seq 50 100); do
+        echo ".nr LL ${width}n"
+        cat "$page"
+    done | groff -Kutf8 -man -Tutf8 -P-cbou "$@" 2>/dev/null | sed 's/−/-/g' |
+        awk -v OFS='\t' '/^RPN\(1\) / { width = width ? width + 1 : 50; n = 0 } { print width, ++n, $0 }'
+}
+
+# The same from mandoc, which some systems' man uses: it takes no registers, so only the Unix page.
+mandoc_widths() {
+    local width
+    for width in $(seq 50 100); do
+        echo "@width $width"
+        mandoc -T utf8 -O width="$width" "$1"
+    done | LC_ALL=C.UTF-8 col -bx | sed 's/−/-/g' |
+        awk -v OFS='\t' '/^@width / { width = $2; n = 0; next } { print width, ++n, $0 }'
+}
+
+# layout NAME POLISH EXAMPLES < WIDTHS: names the lines of a rendering (from widths) that split a
+# key name or a quotation across lines, that pass the margin at 64 columns, or, when POLISH is
+# 1, that end on a one-letter word (the lines of the examples, in the file EXAMPLES, may).
+layout() {
+    awk -F'\t' -v name="$1" -v polish="$2" -v examples="$3" '
+        BEGIN {
+            nkeys = split("Ctrl-C|Ctrl-D|Ctrl-Z|Page Up|Page Down|Backspace|Delete|Enter|Home|End|F5|F7",
+                          keys, "|")
+            while ((getline line <examples) > 0) {
+                sub(/^ +/, "", line)
+                sub(/ +$/, "", line)
+                example[line] = 1
+            }
+        }
+        function chars(s) { return length(s) - gsub(/[\200-\277]/, "", s) }
+        function bad(what) {
+            if (++failed <= 20)
+                printf "%s at %d columns, line %d: %s\n", name, $1, $2, what
+        }
+        $1 != width { width = $1; prev = "" }
+        {
+            text = $3
+            sub(/ +$/, "", text)
+            if (gsub(/“|„/, "&", text) > gsub(/”/, "&", text))
+                bad("a quotation goes on to the next line: " text)
+            if (width == 64 && chars(text) > 64)
+                bad("past the margin: " text)
+            bare = text
+            sub(/^ +/, "", bare)
+            if (polish && text ~ /[^ ] +[aiouwzAIOUWZ]$/ && !(bare in example))
+                bad("ends on a one-letter word: " text)
+            # Joined as the reader reads it: across a space, or a hyphen that is typed (Ctrl-),
+            # or the hyphen groff adds where it splits a word (U+2010, three bytes).
+            tail = prev
+            sep = " "
+            if (tail ~ /‐$/) {
+                tail = substr(tail, 1, length(tail) - 3)
+                sep = ""
+            } else if (tail ~ /-$/)
+                sep = ""
+            joined = tail sep bare
+            for (k = 1; prev != "" && k <= nkeys; k++)
+                for (from = 1; (i = index(substr(joined, from), keys[k])) > 0; from += i)
+                    if (from + i - 1 <= length(tail) && from + i - 1 + length(keys[k]) > length(tail) + 1)
+                        bad("splits \"" keys[k] "\": " prev " / " bare)
+            prev = text
+        }
+        END {
+            if (failed > 20)
+                printf "%s: %d more like these\n", name, failed - 20
+            exit failed > 0
+        }'
+}
+
+# What is true on Unix alone, which the Windows rendering must not say: the clear run through
+# sh and found on PATH, its recipes, signals and job control, the terminal and its keys.
+unix_only='\bclear\b|sh\(1\)|\bbash\b|/bin/|\bPATH\b|\bTERM\b|~/|mkdir|\bman\b|rlwrap|SIG[A-Z]|\bfg\b|cron|env -i'
+unix_only+='|terminal|Page Up|ESC \[|\bF7\b|4095|scrollback|przewijania'
+# Ctrl-D ends the input on Unix only, which the Windows rendering says in these words alone.
+ctrl_d_said='as Ctrl-D does on Unix|\(w systemach uniksowych służy do tego Ctrl-D\)'
 
 if [ "$mode" = lint ]; then
     sources=$1
@@ -24,6 +113,8 @@ if [ "$mode" = lint ]; then
         "$sources"/funkcje.cpp | cut -c2- | sort -u)
     [ "$(wc -l <<<"$texts")" -ge 12 ] || fail "found only these texts in the sources: $texts"
     version=$(sed -n 's/^project(rpn VERSION \([0-9.]*\).*/\1/p' "$sources/CMakeLists.txt")
+    dir=$(mktemp -d)
+    trap 'rm -rf "$dir"' EXIT
     ran=0
     for page in "$@"; do
         grep -q "^\.TH RPN 1 [0-9-]* \"rpn $version\" " "$page" || fail "$page is not dated for rpn $version"
@@ -33,8 +124,21 @@ if [ "$mode" = lint ]; then
         while IFS= read -r text; do
             grep -qF -- "$text" <<<"$source" || fail "$page does not quote \"$text\""
         done <<<"$texts"
+        polish=0
+        [ "$(basename "$page")" = rpn.pl.1 ] && polish=1
+        # The lines of the examples as shown, which may end on anything.
+        sed -n '/^\.EX/,/^\.EE/{/^\./d;s/\\-/-/g;s/\\e/\\/g;s/\\(aq/'"'"'/g;s/\\f[BIRP]//g;p}' "$page" >"$dir/examples"
+        # Every width of both renderings, and of mandoc's, side by side on the two cores.
         if command -v groff >/dev/null; then
-            out=$(groff -k -Tutf8 -man -ww -z "$page" 2>&1)
+            widths "$page" >"$dir/unix" &
+            widths "$page" -rWIN=1 >"$dir/windows" &
+        fi
+        if command -v mandoc >/dev/null && command -v col >/dev/null; then
+            mandoc_widths "$page" >"$dir/mandoc" &
+        fi
+        wait
+        if command -v groff >/dev/null; then
+            out=$(groff -k -Tutf8 -man -ww -z "$page" 2>&1; groff -k -Tutf8 -man -ww -z -rWIN=1 "$page" 2>&1)
             [ -z "$out" ] || fail "groff warns on $page: $out"
             for width in 64 72 80; do
                 # As a reader sees it, with the minus sign as the - that is typed.
@@ -48,6 +152,23 @@ if [ "$mode" = lint ]; then
                         fail "$page breaks the example \"$example\" across lines at $width columns"
                 done
             done
+            # One run for all widths must break the lines as a run for each width does.
+            diff <(awk -F'\t' '$1 == 80 { print $3 }' "$dir/unix" | grep -v '^RPN(1)\|^ *$\|^rpn ' | tr -s ' ') \
+                <(groff -k -man -Tutf8 -P-cbou -rLL=80n "$page" 2>/dev/null | sed 's/−/-/g' |
+                    grep -v '^RPN(1)\|^ *$\|^rpn ' | tr -s ' ') >/dev/null ||
+                fail "$page: groff breaks the lines otherwise when it renders all widths in one run"
+            layout "$page" "$polish" "$dir/examples" <"$dir/unix" || exit 1
+            layout "$page for Windows" "$polish" "$dir/examples" <"$dir/windows" || exit 1
+            # Each rendering is of its own system; the Windows one at the width of the zip's.
+            found=$(awk -F'\t' '$1 == 80 { print $2 ": " $3 }' "$dir/unix" | grep -E 'rpn\.exe|cmd\.exe|\bcls\b|0x1A') &&
+                fail "$page names Windows in the Unix rendering: $found"
+            shown=$(groff -k -man -Tutf8 -P-cbou -rLL=78n -rWIN=1 "$page" 2>/dev/null | sed 's/−/-/g')
+            for word in 'rpn\.exe' '\bcls\b'; do
+                grep -q "$word" <<<"$shown" || fail "$page with -rWIN=1 does not describe rpn.exe: $shown"
+            done
+            found=$(grep -nE "$unix_only" <<<"$shown") && fail "$page for Windows says what only Unix has: $found"
+            found=$(tr '\n' ' ' <<<"$shown" | tr -s ' ' | sed -E "s/$ctrl_d_said//g" | grep -o '.\{0,30\}Ctrl-D.\{0,30\}') &&
+                fail "$page for Windows says Ctrl-D: $found"
             ran=1
         fi
         if command -v mandoc >/dev/null; then
@@ -58,6 +179,9 @@ if [ "$mode" = lint ]; then
             LC_ALL=C grep -q '[^ -~]' "$page" && level=warning
             out=$(mandoc -T lint -W "$level" "$page" 2>&1)
             [ -z "$out" ] || fail "mandoc warns on $page: $out"
+            if command -v col >/dev/null; then
+                layout "$page under mandoc" "$polish" "$dir/examples" <"$dir/mandoc" || exit 1
+            fi
             ran=1
         fi
     done
