@@ -33,6 +33,17 @@ inline void strumienie()
     _setmode(2, _O_BINARY);
 }
 
+inline HANDLE uchwyt(int fd)
+{
+    return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); // NOLINT: the runtime's own type
+}
+
+inline bool is_directory(int fd)
+{
+    FILE_STANDARD_INFO info{};
+    return GetFileInformationByHandleEx(uchwyt(fd), FileStandardInfo, &info, sizeof info) && info.Directory;
+}
+
 // The bytes of the last block read that lie past a Ctrl-Z, which the calculator never sees.
 inline std::size_t za_ctrl_z = 0;
 
@@ -44,6 +55,8 @@ inline std::ptrdiff_t czytaj(char *buf, std::size_t size)
     if (ctrl_z)
         return 0;
     const int n = _read(0, buf, static_cast<unsigned>(size));
+    if (n < 0 && is_directory(0))
+        errno = EISDIR; // which the runtime calls an invalid argument
     if (n <= 0)
         return n;
     if (const void *at = std::memchr(buf, 0x1A, static_cast<std::size_t>(n))) {
@@ -59,15 +72,18 @@ inline std::ptrdiff_t czytaj(char *buf, std::size_t size)
 // used, so that whatever reads it next starts right after that one.
 inline void oddaj(std::size_t unused)
 {
-    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(0)); // NOLINT: the runtime's own type
-    if (unused + za_ctrl_z > 0 && GetFileType(handle) == FILE_TYPE_DISK)
+    if (unused + za_ctrl_z > 0 && GetFileType(uchwyt(0)) == FILE_TYPE_DISK)
         _lseeki64(0, -static_cast<long long>(unused + za_ctrl_z), SEEK_CUR);
 }
 
-// Writes at most `size` bytes to `fd`: the count written, or -1 with errno set.
+// Writes at most `size` bytes to `fd`: the count written, or -1 with errno set. A pipe whose
+// reader has gone is a broken pipe, as on Unix; the runtime calls it an invalid argument.
 inline std::ptrdiff_t wyslij(int fd, const char *text, std::size_t size)
 {
-    return _write(fd, text, static_cast<unsigned>(size));
+    const int n = _write(fd, text, static_cast<unsigned>(size));
+    if (n < 0 && errno == EINVAL && GetFileType(uchwyt(fd)) == FILE_TYPE_PIPE)
+        errno = EPIPE;
+    return n;
 }
 
 inline void wyczysc_ekran()

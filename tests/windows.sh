@@ -4,8 +4,9 @@
 # - the zip comes out the same to the byte from two builds, and holds what it should;
 # - every end-to-end row of the Unix build's table, byte for byte, with the rows for Ctrl-Z
 #   as Windows has it (the table's own program runs rpn.exe through RPN_BINARY);
-# - the exit status and message when standard output or input fails;
-# - a session at wine's console in a terminal, under tmux: line editing and history.
+# - the documents in the zip: written for Windows, in encodings that Notepad and the console show;
+# - the exit status and message when standard output or input fails, and a file left past the q;
+# - sessions at wine's console in a terminal, under tmux: line editing, history and Ctrl-Z.
 # The wine prefix is a folder of this script's own, and its wineserver is stopped at the end.
 # Usage: tests/windows.sh UNIX-BUILD-DIR   (a build with the GoogleTest programs)
 set -euo pipefail
@@ -32,9 +33,33 @@ exe=$work/first/rpn.exe
 zip=$(cd "$work/first" && echo rpn-*-win64.zip)
 cmp "$work/first/$zip" "$work/second/in/another/folder/$zip" || fail "$zip differs between two builds"
 files=$(unzip -Z1 "$work/first/$zip" | sed 's|^[^/]*/||' | sort | tr '\n' ' ')
-[ "$files" = "LICENSE.txt README.md changelog.txt rpn.exe rpn.pl.txt rpn.txt " ] || fail "$zip holds: $files"
-grep -q 'SKŁADNIA' "$work/first/rpn.pl.txt" || fail "the Polish manual is not in UTF-8"
+[ "$files" = "LICENSE.txt README.txt changelog.txt rpn.exe rpn.pl.txt rpn.txt " ] || fail "$zip holds: $files"
 echo "$zip: the same bytes from two builds, with rpn.exe, the manuals as text and the documents"
+
+# The documents as Notepad and the console show them: CRLF line ends; the English manual in
+# ASCII, the Polish one in UTF-8 behind a byte-order mark.
+for f in README.txt LICENSE.txt changelog.txt rpn.txt rpn.pl.txt; do
+    ! grep -qv $'\r$' "$work/first/$f" || fail "$f has a line not ended by CRLF"
+done
+! LC_ALL=C grep -q $'[^\t\r -~]' "$work/first/rpn.txt" || fail "rpn.txt is not ASCII"
+[ "$(head -c 3 "$work/first/rpn.pl.txt" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "rpn.pl.txt has no byte-order mark"
+grep -q 'SKŁADNIA' "$work/first/rpn.pl.txt" || fail "rpn.pl.txt is not in UTF-8"
+# The README lists exactly the zip's files, and names no other file but cmd.exe and those its
+# examples make.
+listed=$(tr -d '\r' <"$work/first/README.txt" |
+    awk '/^This folder holds:/ { on = 1; next } on && NF { print $1; seen = 1 } on && seen && !NF { exit }' | sort |
+    tr '\n' ' ')
+[ "$listed" = "$files" ] || fail "README.txt lists $listed, but the zip holds $files"
+named=$(tr -d '\r' <"$work/first/README.txt" | grep -oE '[A-Za-z0-9_.-]+\.(txt|exe|md|zip)' | sort -u)
+for name in $named; do
+    [[ " $files cmd.exe dane.txt wyniki.txt " == *" $name "* ]] || fail "README.txt names $name, which is not in the zip"
+done
+# Nothing of Unix in what a Windows user reads.
+for text in README.txt rpn.txt rpn.pl.txt; do
+    unix=$(grep -nE '\bclear\b|\bsh\(1\)|SIG[A-Z]+|\bfg\b|~/|mkdir|rlwrap|apt-get|\bman\b|cmake|\.md\b' "$work/first/$text") &&
+        fail "$text speaks of Unix: $unix"
+done
+echo "the documents: CRLF, ASCII or UTF-8 with a mark, naming only the zip's files, and nothing of Unix"
 
 dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\tDLL Name: //p' | sort | tr '\n' ' ')
 [ "$dlls" = "ADVAPI32.dll KERNEL32.dll msvcrt.dll " ] || fail "rpn.exe needs these DLLs: $dlls"
@@ -62,9 +87,17 @@ status() {
 status 0 '' 'printf "2 3 +\r\nq\r\n" | $RPN'
 status 1 'rpn: blad zapisu: No space left on device' 'printf "2 3 +" | $RPN >/dev/full'
 status 1 'rpn: blad zapisu: Bad file descriptor' 'printf "2 3 +" | $RPN >&-'
-status 1 'rpn: blad odczytu: *' '$RPN <. >/dev/null'
+# No signals on Windows: a reader that has gone is a failed write, named as on Unix.
+status 1 'rpn: blad zapisu: Broken pipe' 'yes "1 2 + #" | $RPN | head -c 10 >/dev/null; exit ${PIPESTATUS[1]}'
+status 1 'rpn: blad odczytu: Is a directory' '$RPN <. >/dev/null'
 status 1 'rpn: blad odczytu: *' '$RPN <&- >/dev/null'
-echo "rpn.exe ends with status 0, or 1 and a message when its output or input fails"
+echo "rpn.exe ends with status 0, or 1 and a message that names the reason when its output or input fails"
+
+# At q, a file is left just past it, for the next program.
+printf '2 3 + q and the rest\r\n' >"$work/rest.txt"
+after=$({ "$work/rpn" >/dev/null; cat; } <"$work/rest.txt")
+[ "$after" = $' and the rest\r' ] || fail "after q, the next program read: $after"
+echo "rpn.exe leaves a file just past the q"
 
 # wine's console: it hands rpn.exe whole lines, edited with Backspace, the arrows and history.
 # shellcheck source=tests/tmux.sh
@@ -81,7 +114,29 @@ tm send-keys -t t '?' Left '3 ' Enter
 await '^Zawartosc stosu: 3 20 *$'
 tm send-keys -t t Up Enter
 await '^Zawartosc stosu: 3 3 20 *$'
+# Home and End as xterm and Windows Terminal send them; wine's console ignores ESC [ 1 ~ and
+# ESC [ 4 ~, which tmux would send for its own terminal type.
+tm send-keys -t t '*'
+tm send-keys -t t -l $'\e[H'
+tm send-keys -t t '# '
+tm send-keys -t t -l $'\e[F'
+tm send-keys -t t ' ?' Enter
+await '^Zawartosc stosu: 60 *$'
+tm send-keys -t t Up Up Down Enter
+await '^Blad: Stos jest pusty!$'
 tm send-keys -t t 'q' Enter
 await 'status='
 screen | grep -q -- '- -\[status=0\]$' || fail "no farewell, or not status 0, after q at wine's console"
-echo "wine's console: Backspace, Left and the history edit lines, and q ends the run"
+tm kill-server
+echo "wine's console: Backspace, Left, Home, End and the history edit lines, and q ends the run"
+
+# Ctrl-Z, then Enter, ends the input at the console. The terminal's own suspend character
+# would stop wine itself, so the pane has none.
+tm -f /dev/null new-session -d -s t -x 80 -y 24 "stty susp undef; '$wine' '$exe'; echo \"[status=\$?]\"; sleep 60"
+await 'Podaj notacje oddzielajac dane spacja'
+tm send-keys -t t '2 3 +' Enter
+await '^Wynik rownania: 5$'
+tm send-keys -t t C-z Enter
+await 'status='
+screen | grep -q -- '- -\[status=0\]$' || fail "no farewell, or not status 0, after Ctrl-Z and Enter at wine's console"
+echo "wine's console: Ctrl-Z then Enter ends the run"
