@@ -39,10 +39,25 @@ gen_mixed() { # ordinary lines using every command; each leaves the working stac
     awk 'BEGIN { for (i = 0; i < 80000; i++)
         print (i % 90 + 10) " 34+p 5*p 6-p _3/p d*p dSa d r-p 7 f sx sx 8 9*p 2*p sx"; print "Laf" }' >"$work/mixed.dc"
 }
+# The mixed workload relies on two rules: each of its lines leaves the working stack as it
+# found it, and dc's line computes what rpn's does, in the same order.
+rule() { echo "bench/run.sh: the mixed workload breaks its rule: $1" >&2; exit 1; }
+check_mixed() {
+    local rpn_line dc_line left rpn_says dc_says
+    rpn_line=$(head -1 "$work/mixed.rpn") dc_line=$(head -1 "$work/mixed.dc")
+    left=$(printf '7\n%s\n99999999999 ?' "$rpn_line" | "$rpn" | sed -n '/^Blad: Liczba poza zakresem!$/,$p')
+    grep -qx 'Zawartosc stosu: 7 ' <<<"$left" || rule "a line must leave the working stack as it found it"
+    # rpn's results and listing, written as dc writes them: one number a line, top first.
+    rpn_says=$(printf '%s\n' "$rpn_line" | "$rpn" |
+        sed -n 's/^Wynik rownania: //p; s/^Zawartosc stosu: //p' | tr ' ' '\n' | grep .)
+    dc_says=$(printf '%s\n' "$dc_line" | dc)
+    [ "$rpn_says" = "$dc_says" ] || rule "dc's line must compute what rpn's does: rpn $(echo $rpn_says), dc $(echo $dc_says)"
+}
 gen_sum
 gen_deep 100000
 gen_deep 200000
 gen_mixed
+check_mixed
 : >"$work/empty.rpn"
 
 now() { date +%s%N; }

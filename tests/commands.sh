@@ -1,11 +1,18 @@
 #!/bin/bash
 # The commands are listed once in the code, as the cases of the switch in oblicz
-# (notacja.cpp). Every other place that lists them must list exactly that set; a stale one
-# fails here, named with the commands it lacks or has too many.
-# Usage: commands.sh SOURCES-DIR
-set -u
+# (notacja.cpp). Every other place that lists them must list exactly that set, and where a
+# place says per command or per message what happens, it must say what the calculator does:
+# which messages a command writes when it cannot run, which commands report a result, which
+# store a number. Those facts are asked of the built calculator itself. A stale place fails
+# here, named with what it lacks or has too many.
+# Usage: commands.sh SOURCES-DIR RPN
+set -uf # the commands * and ? are no patterns
 cd "$1" || exit 1
+rpn=$2
 failed=0
+quiet=$(mktemp -d)
+trap 'rm -rf "$quiet"' EXIT
+ln -s /bin/true "$quiet/clear"
 
 # The characters of standard input, one a line, sorted and without repeats.
 chars() { LC_ALL=C fold -w1 | LC_ALL=C sort -u | grep -v '^ *$'; }
@@ -13,41 +20,124 @@ chars() { LC_ALL=C fold -w1 | LC_ALL=C sort -u | grep -v '^ *$'; }
 commands=$(grep -oE "^ +case '.':" notacja.cpp | cut -d"'" -f2 | chars)
 [ "$(wc -l <<<"$commands")" -ge 12 ] || { echo "FAIL: found only these cases in notacja.cpp: $commands"; exit 1; }
 
-# check PLACE GOT [EXCEPT]: GOT must hold every command but those in EXCEPT, and nothing else.
+# What the calculator writes for the input $1, between its screens.
+answer() { printf '%s' "$1" | PATH="$quiet:$PATH" "$rpn" 2>&1; }
+# The messages of the command $1 when it cannot run: on an empty stack, over one number, over a
+# zero, over two numbers, over a number and a zero. One a line, sorted.
+declare -A refusals reports stores
+for c in $commands; do
+    refusals[$c]=$(for input in "$c" "1 $c" "0 $c" "1 2 $c" "1 0 $c"; do answer "$input"; done |
+        grep -o '^Blad: .*' | LC_ALL=C sort -u)
+    answer "3 $c" | grep -q '^Wynik rownania' || answer "2 3 $c" | grep -q '^Wynik rownania' && reports[$c]=1
+    # A command stores a number when, after it, the two stacks hold more than the one number.
+    # The refused number marks where the listings of the stacks begin.
+    listed=$(answer "1 $c 99999999999 ? w" | sed -n '/^Blad: Liczba poza zakresem!$/,$p' |
+        grep -oE '^Zawartosc (zapisanego )?stosu: .*' | cut -d: -f2 | wc -w)
+    [ "$listed" -gt 1 ] && stores[$c]=1
+done
+[ -n "${refusals[+]:-}" ] && [ -n "${reports[+]:-}" ] ||
+    { echo "FAIL: the calculator at $rpn does not answer as a calculator"; exit 1; }
+# The commands for which $1 holds, with the message $2 where it is given: one a line.
+which() {
+    local c
+    for c in $commands; do
+        case $1 in
+        refuses) grep -qxF -- "$2" <<<"${refusals[$c]}" && echo "$c" ;;
+        reports) [ -n "${reports[$c]:-}" ] && echo "$c" ;;
+        stores) [ -n "${stores[$c]:-}" ] && echo "$c" ;;
+        esac
+    done
+}
+
+# check PLACE GOT [WANT]: GOT must hold the commands of WANT (by default all of them), and
+# nothing else.
 check() {
     local want got missing extra
-    want=$(tr -d "${3:-}" <<<"$commands" | chars)
+    want=$(chars <<<"${3-$commands}")
     got=$(chars <<<"$2")
     missing=$(LC_ALL=C comm -23 <(echo "$want") <(echo "$got") | tr '\n' ' ')
     extra=$(LC_ALL=C comm -13 <(echo "$want") <(echo "$got") | tr '\n' ' ')
     if [ -n "$missing$extra" ]; then
-        echo "FAIL: $1:${missing:+ lacks $missing}${extra:+ lists what is no command: $extra}"
+        echo "FAIL: $1:${missing:+ lacks $missing}${extra:+ names wrongly $extra}"
+        failed=1
+    fi
+}
+# check_lines PLACE GOT WANT: the same for lines of text, such as messages.
+check_lines() {
+    local missing extra
+    missing=$(LC_ALL=C comm -23 <(LC_ALL=C sort -u <<<"$3") <(LC_ALL=C sort -u <<<"$2") | tr '\n' '|')
+    extra=$(LC_ALL=C comm -13 <(LC_ALL=C sort -u <<<"$3") <(LC_ALL=C sort -u <<<"$2") | tr '\n' '|')
+    if [ -n "$missing$extra" ]; then
+        echo "FAIL: $1:${missing:+ lacks |$missing}${extra:+ names wrongly |$extra}"
         failed=1
     fi
 }
 
-# The section of a manual page from its heading to the next, with \- as -.
+# The section of a manual page from its heading to the next, with \- as - and without \&.
 section() { sed -n "/^\\.SH $2\$/,/^\\.SH /p" "$1" | sed 's/\\-/-/g; s/\\&//g'; }
-# The commands a manual page's section names in bold: the .B or .BR lines of one character.
+# The commands a piece of a manual page names in bold: the .B or .BR lines of one character.
 bold() { awk '$1 == ".B" || $1 == ".BR" { if (length($2) == 1) printf "%s", $2 }'; }
 # The commands a manual page's command list heads its items with.
 items() { awk 'tp && $1 == ".B" { printf "%s", $2 } { tp = $1 == ".TP" }'; }
+# Each item of a page's diagnostics, checked on its own: the commands it names must be those
+# that write its message, or for running out of memory, those that store a number.
+diagnostics() { # PAGE SECTION
+    local text message body want
+    text=$(section "$1" "$2")
+    while IFS= read -r message; do
+        body=$(awk -v m=".B \"$message\"" '$0 == m { on = 1; next } on && /^\.(TP|SH)/ { exit } on' <<<"$text")
+        case $message in
+        'Blad: Brak pamieci!') want=$(which stores) ;;
+        *) want=$(which refuses "$message") ;;
+        esac
+        check "$1, $2, the item \"$message\"" "$(bold <<<"$body")" "$want"
+    done < <(grep -oE '^\.B "Blad: [^"]*"' <<<"$text" | cut -d'"' -f2)
+    # Every message a command writes has its item.
+    check_lines "$1, $2, the messages" "$(grep -oE '^\.B "Blad: [^"]*"' <<<"$text" | cut -d'"' -f2)" \
+        "$(printf '%s\n' "${refusals[@]}" "Blad: Liczba poza zakresem!" "Blad: Brak pamieci!" | grep .)"
+}
 
-check "README.md, the table of commands" \
-    "$(sed -n '/^## Commands/,/^## /p' README.md | grep -oE '^\| `[^`]`' | cut -c4 | tr -d '\n')"
+# README.md: the table of commands, the messages of each row, and the commands that report.
+table=$(sed -n '/^## Commands/,/^## /p' README.md | grep -E '^\| `[^`]` ')
+check "README.md, the table of commands" "$(cut -c4 <<<"$table" | tr -d '\n')"
+while IFS= read -r row; do
+    c=${row:3:1}
+    check_lines "README.md, the messages in the row of $c" "$(grep -oE '`Blad: [^`]*`' <<<"$row" | tr -d '`')" \
+        "${refusals[$c]:-}"
+done <<<"$table"
+check "README.md, the arithmetic commands that report a result" \
+    "$(grep -oE 'When an arithmetic command \(`[^`]*`\)' README.md | cut -d'`' -f2 | tr -d ' ')" "$(which reports)"
+
+check "README.windows.txt, the commands" \
+    "$(sed -n '/^The commands$/,/^The traps$/p' README.windows.txt | grep -oE '^  [^ ]   ' | tr -d ' \n')"
+
 check "rpn.1, COMMANDS" "$(section rpn.1 COMMANDS | items)"
-check "rpn.1, DIAGNOSTICS" "$(section rpn.1 DIAGNOSTICS | bold)" q
+diagnostics rpn.1 DIAGNOSTICS
 check "rpn.pl.1, POLECENIA" "$(section rpn.pl.1 POLECENIA | items)"
-check "rpn.pl.1, DIAGNOSTYKA" "$(section rpn.pl.1 DIAGNOSTYKA | bold)" q
-check "CMakeLists.txt, the package description" "$(grep -o 'Its commands: [^"]*' CMakeLists.txt | cut -d: -f2)"
+diagnostics rpn.pl.1 DIAGNOSTYKA
+
+check "CMakeLists.txt, the package description's list" "$(grep -o 'Its commands: [^"]*' CMakeLists.txt | cut -d: -f2)"
+# The package description tells in words what the commands do: the word for each command.
+declare -A verbs=([+]=adds [-]=subtracts [*]=multiplies [/]=divides [^]=squares [\#]=drops [\$]=swaps
+    [\&]=duplicates [?]=lists [s]=saved [w]=saved [q]=-)
+check "tests/commands.sh, the words for the commands" "$(printf '%s' "${!verbs[@]}")"
+description=$(sed -n '/^set(CPACK_PACKAGE_DESCRIPTION "/,/")$/p' CMakeLists.txt)
+for c in $commands; do
+    verb=${verbs[$c]:-}
+    [ -z "$verb" ] || [ "$verb" = - ] || grep -qw -- "$verb" <<<"$description" ||
+        { echo "FAIL: CMakeLists.txt, the package description does not say what $c does: \"$verb\""; failed=1; }
+done
+
 check "tests/fuzz.dict" "$(grep -oE '^[a-z_]+="[^"\\0-9]"$' tests/fuzz.dict | cut -d'"' -f2 | tr -d ' \n')"
 check "tests/huge.cpp, the commands kept out of the noise" \
     "$(grep -oE 'const std::string commands = "[^"]*"' tests/huge.cpp | cut -d'"' -f2)"
 # A q would end these before their end, so they hold every command but q.
 check "tests/faults.cpp, the session that uses every command" \
-    "$(sed -n '/^const char \*const session/,/;$/p' tests/faults.cpp | grep -oE '"[^"]*"' | tr -d '"0-9')" q
+    "$(sed -n '/^const char \*const session/,/;$/p' tests/faults.cpp | grep -oE '"[^"]*"' | tr -d '"0-9')" \
+    "$(tr -d q <<<"$commands")"
 check "bench/run.sh, the mixed workload" \
-    "$(grep 'mixed\.rpn"$' bench/run.sh | grep -oE '(print|\)) "[^"]*"' | cut -d'"' -f2 | tr -d '0-9')" q
+    "$(grep 'mixed\.rpn"$' bench/run.sh | grep -oE '(print|\)) "[^"]*"' | cut -d'"' -f2 | tr -d '0-9')" \
+    "$(tr -d q <<<"$commands")"
 
 [ "$failed" = 0 ] || exit 1
-echo "every place lists the commands of notacja.cpp: $(tr -d '\n' <<<"$commands")"
+echo "every place lists the commands of notacja.cpp, and says what they do as the calculator does: $(tr -d '\n' <<<"$commands")"

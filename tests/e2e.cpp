@@ -1,9 +1,14 @@
 // The built calculator, run on given input bytes with a stand-in clear that writes "<clear>".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <ostream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "uruchom.h"
@@ -214,6 +219,62 @@ TEST_P(CtrlZ, Row)
 
 INSTANTIATE_TEST_SUITE_P(, CtrlZ, testing::ValuesIn(ctrl_z_cases),
                          [](const testing::TestParamInfo<CtrlZRow> &info) { return info.param.name; });
+
+// The commands, as the cases of the input loop's switch have them.
+std::string commands()
+{
+    std::ifstream source(TESTS_DIR "/../notacja.cpp");
+    const std::regex item("^ +case '(.)':");
+    std::string found, line;
+    std::smatch m;
+    while (std::getline(source, line))
+        if (std::regex_search(line, m, item))
+            found += m[1];
+    return found;
+}
+
+// The messages a command writes when it cannot run: on an empty stack, over one number, over a
+// zero, over two numbers, over a number and a zero.
+std::set<std::string> refusals(char c)
+{
+    std::set<std::string> found;
+    for (const std::string before : {"", "1 ", "0 ", "1 2 ", "1 0 "}) {
+        std::istringstream out(run(before + c).out);
+        for (std::string line; std::getline(out, line);)
+            if (line.rfind("Blad: ", 0) == 0)
+                found.insert(line);
+    }
+    return found;
+}
+
+// A new command needs rows in the table: one where it does what it does, and one for each
+// message it writes when it cannot run.
+TEST(Table, EveryCommand)
+{
+    const std::string all = commands();
+    ASSERT_GE(all.size(), 12u) << "found only these cases in notacja.cpp: " << all;
+    for (const char c : all) {
+        SCOPED_TRACE(std::string("the command ") + c);
+        bool acts = false;
+        for (const Case &row : cases) {
+            const std::size_t at = row.input.find(c);
+            if (at == std::string::npos)
+                continue;
+            // Without the command, the row would write something else.
+            if (run(std::string(row.input).erase(at, 1)).out != session(row.body)) {
+                acts = true;
+                break;
+            }
+        }
+        EXPECT_TRUE(acts) << "no row of the table shows what the command does";
+        for (const std::string &message : refusals(c)) {
+            const bool shown = std::any_of(std::begin(cases), std::end(cases), [&](const Case &row) {
+                return row.input.find(c) != std::string::npos && row.body.find(message + "\n\n") != std::string::npos;
+            });
+            EXPECT_TRUE(shown) << "no row of the table shows the command refused with \"" << message << "\"";
+        }
+    }
+}
 
 TEST(Frame, ArgumentsIgnored)
 {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -90,8 +91,11 @@ protected:
         if (!std::filesystem::exists(log()))
             GTEST_SKIP() << "LD_PRELOAD is not honoured here, so malloc cannot be made to fail";
         all = counted(log());
+        std::printf("the session makes %lu calls of malloc, %lu of them for nodes\n", all.calls, all.node_calls);
         ASSERT_EQ(clean.status, 0);
-        ASSERT_EQ(all.node_calls, storing) << "a storing token of the session did not ask for a node";
+        ASSERT_EQ(all.node_calls, storing)
+            << "the session breaks its rule: every & must find a number to copy and every s exactly one number "
+               "to save, so that each number, & and s asks for one node";
         ASSERT_EQ(all.node_refused, 0u);
     }
     void TearDown() override { std::filesystem::remove_all(dir); }

@@ -125,20 +125,39 @@ TEST(Huge, TenMillionDigits)
     expect_peak_within(fed.maxrss_kb, idle + slack_kb);
 }
 
+// The pieces of the mixed input. Each leaves the working stack empty, as it found it, and ends
+// with a separator, so that the listings at the end are known whatever the order.
+const std::string pieces[] = {
+    "12 34 + 5 * -6 / 7 ^ + # ",
+    "1 2 $ - & * # ",
+    "0 / 5 0 / # # # ",
+    "? ",
+    "-2147483648 -1 / # ",
+    "-" + std::string(1000, '3') + " ",
+    "\n",
+    "\n\n\n",
+    std::string(1 << 15, ' ') + "3 4 + # ", // a long line
+};
+const std::string save_nine = "9 s # "; // and one more 9 saved
+
+TEST(Fixture, PiecesLeaveTheStackEmpty)
+{
+    const std::string marker = "99999999999 ? w";
+    const std::string empty = "Blad: Liczba poza zakresem!\n\nBlad: Stos jest pusty!\n\n";
+    for (const std::string &piece : pieces) {
+        const std::string rule = "the huge test's piece \"" + piece.substr(0, 30) +
+                                 "\" must leave the working stack empty and end with a separator";
+        EXPECT_TRUE(piece.back() == ' ' || piece.back() == '\n') << rule;
+        EXPECT_NE(run(piece + marker).out.find(empty + "Blad: Stos do zapisywania jest pusty!\n\n"), std::string::npos)
+            << rule;
+    }
+    EXPECT_NE(run(save_nine + marker).out.find(empty + "Zawartosc zapisanego stosu: 9 \n\n"), std::string::npos)
+        << "the huge test's piece \"" << save_nine << "\" must save one 9 and leave the working stack empty";
+}
+
 // About 100 MB of numbers, commands, noise bytes and long lines, some without a newline.
-// Each piece leaves the working stack as it found it, but "9 s #" saves one more 9.
 TEST(Huge, HundredMegabytesMixed)
 {
-    const std::string pieces[] = {
-        "12 34 + 5 * -6 / 7 ^ + # ",
-        "1 2 $ - & * # ",
-        "0 / 5 0 / # # # ",
-        "? ",
-        "-2147483648 -1 / # ",
-        "-" + std::string(1000, '3') + " ",
-        "\n",
-        "\n\n\n",
-    };
     // Noise holds no digit and no command, so that it changes nothing.
     const std::string commands = "+-*/^#$&?swq";
     std::string noise;
@@ -161,15 +180,15 @@ TEST(Huge, HundredMegabytesMixed)
             while (chunk.size() < (1u << 16)) {
                 const unsigned r = random() % 1000;
                 if (r < 10) {
-                    chunk += "9 s # ";
+                    chunk += save_nine;
                     ++saved;
                 } else if (r < 100) {
                     for (int i = 0; i < 100; ++i)
                         chunk += noise[random() % noise.size()];
                 } else if (r < 101) {
-                    chunk += std::string(1 << 15, ' ') + "3 4 + # "; // a long line
+                    chunk += pieces[std::size(pieces) - 1]; // the long line, seldom
                 } else {
-                    chunk += pieces[random() % std::size(pieces)];
+                    chunk += pieces[random() % (std::size(pieces) - 1)];
                 }
             }
             written += chunk.size();
