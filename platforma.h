@@ -38,7 +38,7 @@ inline HANDLE uchwyt(int fd)
     return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); // NOLINT: the runtime's own type
 }
 
-inline bool is_directory(int fd)
+inline bool katalog(int fd)
 {
     FILE_STANDARD_INFO info{};
     return GetFileInformationByHandleEx(uchwyt(fd), FileStandardInfo, &info, sizeof info) && info.Directory;
@@ -55,7 +55,7 @@ inline std::ptrdiff_t czytaj(char *buf, std::size_t size)
     if (ctrl_z)
         return 0;
     const int n = _read(0, buf, static_cast<unsigned>(size));
-    if (n < 0 && is_directory(0))
+    if (n < 0 && katalog(0))
         errno = EISDIR; // which the runtime calls an invalid argument
     if (n <= 0)
         return n;

@@ -3,6 +3,7 @@
 // for a failing one; this buffer keeps every byte until it is out.
 #pragma once
 
+#include <cerrno>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
