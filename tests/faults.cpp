@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -76,6 +77,14 @@ Counts counted(const std::string &log)
     return c;
 }
 
+// The malloc to preload: the one built beside the tests, or RPN_FAILMALLOC when the calculator
+// under test was built for another CPU and needs one built for that CPU too.
+std::string failmalloc()
+{
+    const char *given = std::getenv("RPN_FAILMALLOC");
+    return given != nullptr && *given != '\0' ? given : FAILMALLOC;
+}
+
 // Runs the whole session under the preloaded malloc; `mode` tells it which calls to refuse.
 class Faults : public testing::Test {
 protected:
@@ -100,7 +109,7 @@ protected:
     Outcome faulty(const std::string &mode) const
     {
         return run(full, "",
-                   "LD_PRELOAD='" FAILMALLOC "' ASAN_OPTIONS=verify_asan_link_order=0 FAIL_MALLOC_LOG='" + log() +
+                   "LD_PRELOAD='" + failmalloc() + "' ASAN_OPTIONS=verify_asan_link_order=0 FAIL_MALLOC_LOG='" + log() +
                        "' " + mode);
     }
 
