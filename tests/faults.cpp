@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -77,6 +78,14 @@ Counts counted(const std::string &log)
     return c;
 }
 
+// The malloc to preload: the one built beside the tests, or RPN_FAILMALLOC when the calculator
+// under test was built for another CPU and needs one built for that CPU too.
+std::string failmalloc()
+{
+    const char *given = std::getenv("RPN_FAILMALLOC");
+    return given != nullptr && *given != '\0' ? given : FAILMALLOC;
+}
+
 // Runs the whole session under the preloaded malloc; `mode` tells it which calls to refuse.
 class Faults : public testing::Test {
 protected:
@@ -104,7 +113,7 @@ protected:
     Outcome faulty(const std::string &mode) const
     {
         return run(full, "",
-                   "LD_PRELOAD='" FAILMALLOC "' ASAN_OPTIONS=verify_asan_link_order=0 FAIL_MALLOC_LOG='" + log() +
+                   "LD_PRELOAD='" + failmalloc() + "' ASAN_OPTIONS=verify_asan_link_order=0 FAIL_MALLOC_LOG='" + log() +
                        "' " + mode);
     }
 
