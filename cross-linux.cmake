@@ -3,8 +3,14 @@
 #   cmake -B build-s390x --toolchain cross-linux.cmake -DRPN_CPU=s390x && cmake --build build-s390x -j2
 # RPN_CPU is one of aarch64, armhf, i686, s390x. tests/cross.sh runs the suite for each.
 set(RPN_CPU "" CACHE STRING "The CPU to build for: aarch64, armhf, i686 or s390x")
-# Configure checks compile in projects of their own, which must see the same CPU.
+# Configure checks compile in projects of their own, which must see the same CPU: a check of
+# one source file gets the variable, a whole test project (the link-time optimisation check)
+# only the environment.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES RPN_CPU)
+if(RPN_CPU STREQUAL "" AND DEFINED ENV{RPN_CPU})
+    set(RPN_CPU $ENV{RPN_CPU})
+endif()
+set(ENV{RPN_CPU} "${RPN_CPU}")
 
 # CPU: the Debian triplet, `uname -m` there, and the name of qemu-user's program.
 set(cpus aarch64 aarch64-linux-gnu aarch64 aarch64

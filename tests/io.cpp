@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "uruchom.h"
@@ -220,6 +221,18 @@ const Failure failures[] = {
 
 #undef ENDLESS
 
+// Standard error without the line that qemu-user, running the calculator for another CPU, adds
+// when a signal that dumps core ends it: that line is the emulator's, not the calculator's.
+std::string calculators_own(const std::string &err)
+{
+    std::istringstream lines(err);
+    std::string own;
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("qemu: uncaught target signal", 0) != 0)
+            own += line + "\n";
+    return own;
+}
+
 // The user and system time of the processes this one has waited for, in seconds.
 double cpu_of_children()
 {
@@ -258,7 +271,7 @@ TEST_P(Fault, Row)
     const int status = exit_status(std::system((env + time_limit(c.within + 10) + "bash run.sh").c_str()));
     const double cpu = cpu_of_children() - cpu_before;
     const auto took = std::chrono::steady_clock::now() - began;
-    const std::string out = slurp(d + "/out"), err = slurp(d + "/err");
+    const std::string out = slurp(d + "/out"), err = calculators_own(slurp(d + "/err"));
     std::filesystem::remove_all(d);
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(err, c.err);
