@@ -103,6 +103,8 @@ unix_only='\bclear\b|sh\(1\)|\bbash\b|/bin/|\bPATH\b|\bTERM\b|~/|mkdir|\bman\b|r
 unix_only+='|terminal|Page Up|ESC \[|\bF7\b|4095|scrollback|przewijania'
 # Ctrl-D ends the input on Unix only, which the Windows rendering says in these words alone.
 ctrl_d_said='as Ctrl-D does on Unix|\(w systemach uniksowych służy do tego Ctrl-D\)'
+# That Windows has no SIGPIPE, which the Windows rendering says in these words alone.
+no_sigpipe='Windows has no SIGPIPE|w systemie Windows nie ma sygnału SIGPIPE'
 
 if [ "$mode" = lint ]; then
     sources=$1
@@ -166,8 +168,11 @@ if [ "$mode" = lint ]; then
             for word in 'rpn\.exe' '\bcls\b'; do
                 grep -q "$word" <<<"$shown" || fail "$page with -rWIN=1 does not describe rpn.exe: $shown"
             done
-            found=$(grep -nE "$unix_only" <<<"$shown") && fail "$page for Windows says what only Unix has: $found"
-            found=$(tr '\n' ' ' <<<"$shown" | tr -s ' ' | sed -E "s/$ctrl_d_said//g" | grep -o '.\{0,30\}Ctrl-D.\{0,30\}') &&
+            # Read as a reader reads it, across the ends of lines, without the header and footer.
+            prose=$(grep -vE '^(RPN\(1\) |rpn [0-9.]+ )' <<<"$shown" | tr '\n' ' ' | tr -s ' ')
+            found=$(sed -E "s/$no_sigpipe//g" <<<"$prose" | grep -oE ".{0,30}($unix_only).{0,30}") &&
+                fail "$page for Windows says what only Unix has: $found"
+            found=$(sed -E "s/$ctrl_d_said//g" <<<"$prose" | grep -o '.\{0,30\}Ctrl-D.\{0,30\}') &&
                 fail "$page for Windows says Ctrl-D: $found"
             ran=1
         fi
