@@ -7,9 +7,12 @@
 #          renderings, and from mandoc, quotes every message and listing text of the calculator
 #          byte for byte, in plain ASCII, and at 64 to 80 columns keeps each typed example on
 #          one line and, in the Polish page, splits no word. In both renderings, at every width
-#          from 50 to 100 columns: no key name and no quotation is split across lines, and no
-#          line of the Polish page ends on a one-letter word; at 64 columns no line passes the
-#          margin. The Windows rendering names nothing that only Unix has.
+#          from 50 to 100 columns: no key name and no quotation is split across lines, no "see"
+#          or "zob." is parted from what it points to, no sentence starts with the program's
+#          name in lower case, and no line of the Polish page ends on a one-letter word; at 64
+#          columns no line passes the margin. Each rendering spells keys as its system's users
+#          do (Ctrl-C on Unix, Ctrl+C on Windows); the Windows one calls the program rpn.exe and
+#          names nothing that only Unix has.
 #        manpage.sh show ENGLISH POLISH
 #          man finds both pages under their languages and shows the Polish letters right
 #          in a UTF-8 locale.
@@ -44,13 +47,15 @@ mandoc_widths() {
 }
 
 # layout NAME POLISH EXAMPLES < WIDTHS: names the lines of a rendering (from widths) that split a
-# key name or a quotation across lines, that pass the margin at 64 columns, or, when POLISH is
-# 1, that end on a one-letter word (the lines of the examples, in the file EXAMPLES, may).
+# key name or a quotation across lines, that end on a "see" or "zob." whose target is on the
+# next, that start a sentence with the program's name (which reads as a missing capital), that
+# pass the margin at 64 columns, or, when POLISH is 1, that end on a one-letter word (the lines
+# of the examples, in the file EXAMPLES, may).
 layout() {
     awk -F'\t' -v name="$1" -v polish="$2" -v examples="$3" '
         BEGIN {
-            nkeys = split("Ctrl-C|Ctrl-D|Ctrl-Z|Page Up|Page Down|Backspace|Delete|Enter|Home|End|F5|F7",
-                          keys, "|")
+            nkeys = split("Ctrl-C|Ctrl-D|Ctrl-Z|Ctrl-\\|Ctrl+C|Ctrl+Z|Ctrl+Break|" \
+                          "Page Up|Page Down|Backspace|Delete|Enter|Home|End|F5|F7", keys, "|")
             while ((getline line <examples) > 0) {
                 sub(/^ +/, "", line)
                 sub(/ +$/, "", line)
@@ -74,14 +79,24 @@ layout() {
             sub(/^ +/, "", bare)
             if (polish && text ~ /[^ ] +[aiouwzAIOUWZ]$/ && !(bare in example))
                 bad("ends on a one-letter word: " text)
-            # Joined as the reader reads it: across a space, or a hyphen that is typed (Ctrl-),
-            # or the hyphen groff adds where it splits a word (U+2010, three bytes).
+            if (text ~ /(^|[ (])(see|zob\.)$/)
+                bad("parts a cross-reference from its target: " text)
+            # A sentence starts after . ! or ?, and where a paragraph of the body starts: after an
+            # empty line or a heading, which is not indented. The lines of NAME and SYNOPSIS,
+            # which start with the name, and the footer, which is not indented, are no sentences.
+            prog = "rpn(\\.exe)?([^-_.a-zA-Z0-9]|$)"
+            if (text ~ ("[.!?] +" prog) ||
+                (prev ~ /[.!?]$/ || prev !~ /^ /) && text ~ ("^ +" prog) && text !~ /^ +rpn(\.exe)?( - .*)?$/ &&
+                !(bare in example))
+                bad("starts a sentence with the name in lower case: " text)
+            # Joined as the reader reads it: across a space, or a hyphen or plus that is typed
+            # (Ctrl-, Ctrl+), or the hyphen groff adds where it splits a word (U+2010, three bytes).
             tail = prev
             sep = " "
             if (tail ~ /‐$/) {
                 tail = substr(tail, 1, length(tail) - 3)
                 sep = ""
-            } else if (tail ~ /-$/)
+            } else if (tail ~ /[-+]$/)
                 sep = ""
             joined = tail sep bare
             for (k = 1; prev != "" && k <= nkeys; k++)
@@ -101,8 +116,8 @@ layout() {
 # sh and found on PATH, its recipes, signals and job control, the terminal and its keys.
 unix_only='\bclear\b|sh\(1\)|\bbash\b|/bin/|\bPATH\b|\bTERM\b|~/|mkdir|\bman\b|rlwrap|SIG[A-Z]|\bfg\b|cron|env -i'
 unix_only+='|terminal|Page Up|ESC \[|\bF7\b|4095|scrollback|przewijania'
-# Ctrl-D ends the input on Unix only, which the Windows rendering says in these words alone.
-ctrl_d_said='as Ctrl-D does on Unix|\(w systemach uniksowych służy do tego Ctrl-D\)'
+# That Windows has no SIGPIPE, which the Windows rendering says in these words alone.
+no_sigpipe='Windows has no SIGPIPE|w systemie Windows nie ma sygnału SIGPIPE'
 
 if [ "$mode" = lint ]; then
     sources=$1
@@ -166,9 +181,17 @@ if [ "$mode" = lint ]; then
             for word in 'rpn\.exe' '\bcls\b'; do
                 grep -q "$word" <<<"$shown" || fail "$page with -rWIN=1 does not describe rpn.exe: $shown"
             done
-            found=$(grep -nE "$unix_only" <<<"$shown") && fail "$page for Windows says what only Unix has: $found"
-            found=$(tr '\n' ' ' <<<"$shown" | tr -s ' ' | sed -E "s/$ctrl_d_said//g" | grep -o '.\{0,30\}Ctrl-D.\{0,30\}') &&
-                fail "$page for Windows says Ctrl-D: $found"
+            # Read as a reader reads it, across the ends of lines, without the header and footer.
+            prose=$(grep -vE '^(RPN\(1\) |rpn [0-9.]+ )' <<<"$shown" | tr '\n' ' ' | tr -s ' ')
+            found=$(sed -E "s/$no_sigpipe//g" <<<"$prose" | grep -oE ".{0,30}($unix_only).{0,30}") &&
+                fail "$page for Windows says what only Unix has: $found"
+            found=$(grep -oE '.{0,30}Ctrl-.{0,30}' <<<"$prose") &&
+                fail "$page for Windows spells a key as on Unix, not Ctrl+C: $found"
+            # The program's name there is rpn.exe; "rpn:" starts its lines on standard error.
+            found=$(grep -oE '.{0,30}\brpn\b([^.:]|$).{0,30}' <<<"$prose") &&
+                fail "$page for Windows calls the program rpn, not rpn.exe: $found"
+            found=$(awk -F'\t' '$1 == 80 { print $2 ": " $3 }' "$dir/unix" | grep -E 'Ctrl\+') &&
+                fail "$page spells a key as on Windows in the Unix rendering: $found"
             ran=1
         fi
         if command -v mandoc >/dev/null; then
