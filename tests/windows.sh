@@ -55,8 +55,10 @@ for name in $named; do
     [[ " $files cmd.exe dane.txt wyniki.txt " == *" $name "* ]] || fail "README.txt names $name, which is not in the zip"
 done
 # Nothing of Unix in what a Windows user reads.
+# (That Windows has no SIGPIPE may be said; the pages' test holds them to its words.)
 for text in README.txt rpn.txt rpn.pl.txt; do
-    unix=$(grep -nE '\bclear\b|\bsh\(1\)|SIG[A-Z]+|\bfg\b|~/|mkdir|rlwrap|apt-get|\bman\b|cmake|\.md\b' "$work/first/$text") &&
+    unix=$(tr -s ' \r\n' ' ' <"$work/first/$text" | sed -E 's/(Windows has no|Windows nie ma sygnału) SIGPIPE//g' |
+        grep -oE '\bclear\b|\bsh\(1\)|SIG[A-Z]+|\bfg\b|~/|mkdir|rlwrap|apt-get|\bman\b|cmake|\.md\b|\bUnix') &&
         fail "$text speaks of Unix: $unix"
 done
 echo "the documents: CRLF, ASCII or UTF-8 with a mark, naming only the zip's files, and nothing of Unix"
