@@ -9,10 +9,10 @@
 #          one line and, in the Polish page, splits no word. In both renderings, at every width
 #          from 50 to 100 columns: no key name and no quotation is split across lines, no "see"
 #          or "zob." is parted from what it points to, no sentence starts with the program's
-#          name in lower case, and no line of the Polish page ends on a one-letter word; at 64
-#          columns no line passes the margin. Each rendering spells keys as its system's users
-#          do (Ctrl-C on Unix, Ctrl+C on Windows); the Windows one calls the program rpn.exe and
-#          names nothing that only Unix has.
+#          name in lower case, and no line of the Polish page ends on a one-letter word or
+#          parts "1 i 7" after its first number; at 64 columns no line passes the margin. Each
+#          rendering spells keys as its system's users do (Ctrl-C on Unix, Ctrl+C on Windows);
+#          the Windows one calls the program rpn.exe and names nothing that only Unix has.
 #        manpage.sh show ENGLISH POLISH
 #          man finds both pages under their languages and shows the Polish letters right
 #          in a UTF-8 locale.
@@ -50,11 +50,11 @@ mandoc_widths() {
 # key name or a quotation across lines, that end on a "see" or "zob." whose target is on the
 # next, that start a sentence with the program's name (which reads as a missing capital), that
 # pass the margin at 64 columns, or, when POLISH is 1, that end on a one-letter word (the lines
-# of the examples, in the file EXAMPLES, may).
+# of the examples, in the file EXAMPLES, may) or on a number that the next line joins to another.
 layout() {
     awk -F'\t' -v name="$1" -v polish="$2" -v examples="$3" '
         BEGIN {
-            nkeys = split("Ctrl-C|Ctrl-D|Ctrl-Z|Ctrl-\\|Ctrl+C|Ctrl+Z|Ctrl+Break|" \
+            nkeys = split("Ctrl-C|Ctrl-D|Ctrl-U|Ctrl-W|Ctrl-Z|Ctrl-\\|Ctrl+C|Ctrl+Z|Ctrl+Break|" \
                           "Page Up|Page Down|Backspace|Delete|Enter|Home|End|F5|F7", keys, "|")
             while ((getline line <examples) > 0) {
                 sub(/^ +/, "", line)
@@ -79,6 +79,9 @@ layout() {
             sub(/^ +/, "", bare)
             if (polish && text ~ /[^ ] +[aiouwzAIOUWZ]$/ && !(bare in example))
                 bad("ends on a one-letter word: " text)
+            # "1 i 7" is read as one: a lone digit must not end a line whose next starts with "i 7".
+            if (polish && prev ~ /(^| )-?[0-9]$/ && bare ~ /^[aiouwz] -?[0-9]/ && !(bare in example))
+                bad("parts a number from the word that joins it to the next: " prev " / " bare)
             if (text ~ /(^|[ (])(see|zob\.)$/)
                 bad("parts a cross-reference from its target: " text)
             # A sentence starts after . ! or ?, and where a paragraph of the body starts: after an
@@ -115,9 +118,7 @@ layout() {
 # What is true on Unix alone, which the Windows rendering must not say: the clear run through
 # sh and found on PATH, its recipes, signals and job control, the terminal and its keys.
 unix_only='\bclear\b|sh\(1\)|\bbash\b|/bin/|\bPATH\b|\bTERM\b|~/|mkdir|\bman\b|rlwrap|SIG[A-Z]|\bfg\b|cron|env -i'
-unix_only+='|terminal|Page Up|ESC \[|\bF7\b|4095|scrollback|przewijania'
-# That Windows has no SIGPIPE, which the Windows rendering says in these words alone.
-no_sigpipe='Windows has no SIGPIPE|w systemie Windows nie ma sygnału SIGPIPE'
+unix_only+='|\bnohup\b|terminal|Page Up|ESC \[|\bF7\b|4095|scrollback|przewijania'
 
 if [ "$mode" = lint ]; then
     sources=$1
@@ -183,7 +184,7 @@ if [ "$mode" = lint ]; then
             done
             # Read as a reader reads it, across the ends of lines, without the header and footer.
             prose=$(grep -vE '^(RPN\(1\) |rpn [0-9.]+ )' <<<"$shown" | tr '\n' ' ' | tr -s ' ')
-            found=$(sed -E "s/$no_sigpipe//g" <<<"$prose" | grep -oE ".{0,30}($unix_only).{0,30}") &&
+            found=$(grep -oE ".{0,30}($unix_only).{0,30}" <<<"$prose") &&
                 fail "$page for Windows says what only Unix has: $found"
             found=$(grep -oE '.{0,30}Ctrl-.{0,30}' <<<"$prose") &&
                 fail "$page for Windows spells a key as on Unix, not Ctrl+C: $found"
