@@ -114,6 +114,7 @@ const Case cases[] = {
     {"NoiseBetweenNumbersChangesNothing", "1 \t\r.,abcQSW!@%()[]{}<>|\\\"'`~_=;:\xff\x80 2 ?", stack("2 1 "), 0},
     {"RefusedNumberLeavesStackAsItWas", "1 2147483648 -2147483649 ?", range + range + stack("1 "), 0},
     {"OperatorAfterDigitsLeavesBothNumbers", "1 12+ ?", stack("12 1 "), 0},
+    {"MinusAfterDigitsIsNoSign", "5-3 ?", stack("3 5 "), 0},
     // stack handling
     {"CommandsOnEmptyStack", "# & ? $",
      empty + "Blad: Nie mozna wykonac duplikacji, stos jest pusty!\n\n" + empty + few, 0},
