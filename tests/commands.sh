@@ -75,8 +75,12 @@ check_lines() {
 
 # The section of a manual page from its heading to the next, with \- as - and without \&.
 section() { sed -n "/^\\.SH $2\$/,/^\\.SH /p" "$1" | sed 's/\\-/-/g; s/\\&//g'; }
-# The commands a piece of a manual page names in bold: the .B or .BR lines of one character.
-bold() { awk '$1 == ".B" || $1 == ".BR" { if (length($2) == 1) printf "%s", $2 }'; }
+# The commands a piece of a manual page names in bold: the .B or .BR lines of one character,
+# and \fBx\fP within a line.
+bold() {
+    awk '$1 == ".B" || $1 == ".BR" { if (length($2) == 1) printf "%s", $2; next }
+         { while (match($0, /\\fB.\\f[PR]/)) { printf "%s", substr($0, RSTART + 3, 1); $0 = substr($0, RSTART + RLENGTH) } }'
+}
 # The commands a manual page's command list heads its items with.
 items() { awk 'tp && $1 == ".B" { printf "%s", $2 } { tp = $1 == ".TP" }'; }
 # Each item of a page's diagnostics, checked on its own: the commands it names must be those
