@@ -7,7 +7,7 @@ if ! command -v tmux >/dev/null; then
     echo "SKIPPED: tmux is not installed (apt-get install tmux)"
     exit 77
 fi
-sock=rpn-term-$$
+sock=rpn-term-$$.0
 # shellcheck source=tests/tmux.sh
 . "$(dirname "$0")/tmux.sh"
 trap 'tm kill-server 2>/dev/null' EXIT
@@ -32,7 +32,7 @@ await 'status=[0-9]*\]'
 screen | grep -q 'Program obliczajacy' && fail "the screen was not cleared at the end"
 screen | grep -q '^  Dziekuje za skorzystanie z moich uslug$' || fail "no farewell"
 screen | grep -q -- '- -\[status=0\]$' || fail "exit status not 0, or a newline after the farewell"
-tm kill-session -t t
+fresh_server
 
 # The end of input is final. The first Ctrl-D sends "5 3 -" without a newline; the "-" looks
 # at the next character, meets the end (the second Ctrl-D) and subtracts; the run ends there
@@ -45,7 +45,7 @@ tm send-keys -t t '5 3 -' C-d C-d
 await 'status=[0-9]*\]'
 screen | grep -q '^5 3 -Wynik rownania: 2$' || fail "no result after 5 3 - and Ctrl-D"
 screen | grep -q -- '- -\[status=0\]$' || fail "no farewell, or not status 0, after Ctrl-D twice"
-tm kill-session -t t
+fresh_server
 
 # Signals at a terminal take their default actions. Ctrl-C and SIGTERM end the run at once.
 # The wait for the pane's process to die is bounded: after each, no calculator is left.
@@ -65,14 +65,15 @@ started() { # runs the calculator alone in the pane; prints its process id
 pid=$(started)
 tm kill-server
 gone "$pid" "its terminal hung up"
+fresh_server
 pid=$(started)
 tm send-keys -t t C-c
 gone "$pid" "Ctrl-C"
-tm kill-server 2>/dev/null
+fresh_server
 pid=$(started)
 kill -TERM "$pid"
 gone "$pid" "SIGTERM"
-tm kill-server 2>/dev/null
+fresh_server
 
 # Ctrl-Z stops the run and fg goes on with both stacks as they were.
 tm -f /dev/null new-session -d -s t -x 80 -y 24 "PATH='$tests':\$PATH bash --norc --noprofile -i"

@@ -17,7 +17,7 @@ need x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix /usr/lib/wine/wine6
 wine=/usr/lib/wine/wine64 wineserver=/usr/lib/wine/wineserver64
 work=$(mktemp -d)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-sock=rpn-wine-$$
+sock=rpn-wine-$$.0
 trap '"$wineserver" -k 2>/dev/null; tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $1"; exit 1; }
 
@@ -129,7 +129,7 @@ await '^Blad: Stos jest pusty!$'
 tm send-keys -t t 'q' Enter
 await 'status='
 screen | grep -q -- '- -\[status=0\]$' || fail "no farewell, or not status 0, after q at wine's console"
-tm kill-server
+fresh_server
 echo "wine's console: Backspace, Left, Home, End and the history edit lines, and q ends the run"
 
 # Ctrl-Z, then Enter, ends the input at the console. The terminal's own suspend character
