@@ -44,15 +44,15 @@ inline bool katalog(int fd)
     return GetFileInformationByHandleEx(uchwyt(fd), FileStandardInfo, &info, sizeof info) && info.Directory;
 }
 
-// The bytes of the last block read that lie past a Ctrl-Z, which the calculator never sees.
+// The bytes of the last block read from a Ctrl-Z on, which the calculator never sees; not 0
+// once a Ctrl-Z has come.
 inline std::size_t za_ctrl_z = 0;
 
 // Reads at most `size` bytes of standard input: their count, 0 at the end, -1 with errno set.
 // Ctrl-Z (0x1A) ends the input wherever it comes from, as the runtime's text mode has it.
 inline std::ptrdiff_t czytaj(char *buf, std::size_t size)
 {
-    static bool ctrl_z = false;
-    if (ctrl_z)
+    if (za_ctrl_z > 0)
         return 0;
     const int n = _read(0, buf, static_cast<unsigned>(size));
     if (n < 0 && katalog(0))
@@ -60,7 +60,6 @@ inline std::ptrdiff_t czytaj(char *buf, std::size_t size)
     if (n <= 0)
         return n;
     if (const void *at = std::memchr(buf, 0x1A, static_cast<std::size_t>(n))) {
-        ctrl_z = true;
         const std::ptrdiff_t used = static_cast<const char *>(at) - buf;
         za_ctrl_z = static_cast<std::size_t>(n - used);
         return used;
