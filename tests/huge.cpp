@@ -136,21 +136,24 @@ const std::string pieces[] = {
     "-" + std::string(1000, '3') + " ",
     "\n",
     "\n\n\n",
-    std::string(1 << 15, ' ') + "3 4 + # ", // a long line
 };
-const std::string save_nine = "9 s # "; // and one more 9 saved
+const std::string long_line = std::string(1 << 15, ' ') + "3 4 + # "; // the same rule, and seldom
+const std::string save_nine = "9 s # ";                               // and one more 9 saved
 
 TEST(Fixture, PiecesLeaveTheStackEmpty)
 {
     const std::string marker = "99999999999 ? w";
     const std::string empty = "Blad: Liczba poza zakresem!\n\nBlad: Stos jest pusty!\n\n";
-    for (const std::string &piece : pieces) {
+    const auto holds = [&](const std::string &piece) {
         const std::string rule = "the huge test's piece \"" + piece.substr(0, 30) +
                                  "\" must leave the working stack empty and end with a separator";
         EXPECT_TRUE(piece.back() == ' ' || piece.back() == '\n') << rule;
         EXPECT_NE(run(piece + marker).out.find(empty + "Blad: Stos do zapisywania jest pusty!\n\n"), std::string::npos)
             << rule;
-    }
+    };
+    for (const std::string &piece : pieces)
+        holds(piece);
+    holds(long_line);
     EXPECT_NE(run(save_nine + marker).out.find(empty + "Zawartosc zapisanego stosu: 9 \n\n"), std::string::npos)
         << "the huge test's piece \"" << save_nine << "\" must save one 9 and leave the working stack empty";
 }
@@ -186,9 +189,9 @@ TEST(Huge, HundredMegabytesMixed)
                     for (int i = 0; i < 100; ++i)
                         chunk += noise[random() % noise.size()];
                 } else if (r < 101) {
-                    chunk += pieces[std::size(pieces) - 1]; // the long line, seldom
+                    chunk += long_line;
                 } else {
-                    chunk += pieces[random() % (std::size(pieces) - 1)];
+                    chunk += pieces[random() % std::size(pieces)];
                 }
             }
             written += chunk.size();

@@ -13,7 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "uruchom.h"
@@ -108,15 +107,6 @@ std::string screens_only(const std::string &between)
     return start_screen + between + farewell_screen;
 }
 
-std::string ones(int n)
-{
-    std::string s;
-    for (int i = 0; i < n; ++i)
-        s += "1 ";
-    return s;
-}
-
-const std::string listing = "Zawartosc stosu: " + ones(1000) + "\n\n";
 std::string repeat(const std::string &text, int n)
 {
     std::string s;
@@ -124,6 +114,13 @@ std::string repeat(const std::string &text, int n)
         s += text;
     return s;
 }
+
+std::string ones(int n)
+{
+    return repeat("1 ", n);
+}
+
+const std::string listing = "Zawartosc stosu: " + ones(1000) + "\n\n";
 
 // Deep listings, each far larger than any buffer, in a single block of input.
 const std::string listings = ones(20000) + std::string(20000, '?');
@@ -223,14 +220,19 @@ const Failure failures[] = {
 
 // Standard error without the line that qemu-user, running the calculator for another CPU, adds
 // when a signal that dumps core ends it: that line is the emulator's, not the calculator's.
-std::string calculators_own(const std::string &err)
+// Every other byte stays as it was written.
+std::string calculators_own(std::string err)
 {
-    std::istringstream lines(err);
-    std::string own;
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("qemu: uncaught target signal", 0) != 0)
-            own += line + "\n";
-    return own;
+    const std::string note = "qemu: uncaught target signal";
+    for (std::size_t at = err.find(note); at != std::string::npos; at = err.find(note, at)) {
+        if (at > 0 && err[at - 1] != '\n') {
+            at += note.size();
+            continue;
+        }
+        const std::size_t end = err.find('\n', at);
+        err.erase(at, end == std::string::npos ? std::string::npos : end - at + 1);
+    }
+    return err;
 }
 
 // The user and system time of the processes this one has waited for, in seconds.
