@@ -36,6 +36,6 @@ void showall(node *const *top)
 {
     for (const node *p = *top; p != nullptr; p = p->next) {
         pisz_liczbe(p->value);
-        pisz(" ", 1);
+        pisz(" ");
     }
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "funkcje.h"
 #include "platforma.h"
@@ -12,14 +13,15 @@
 
 namespace {
 
-constexpr const char *kreska = "\n- - - - - - - - - - - - - - - - - - - - - -";
-constexpr const char *poza_zakresem = "Blad: Liczba poza zakresem!\n";
-constexpr const char *za_malo = "Blad: Za malo liczb na stosie!\n";
-constexpr const char *przez_zero = "Blad: Nie mozna dzielic przez zero!\n";
-constexpr const char *pusty = "Blad: Stos jest pusty!\n";
-constexpr const char *bez_duplikacji = "Blad: Nie mozna wykonac duplikacji, stos jest pusty!\n";
-constexpr const char *za_duzo = "Blad: Za duzo liczb na stosie! Nie wiem ktora wybrac\n";
-constexpr const char *nic_zapisanego = "Blad: Stos do zapisywania jest pusty!\n";
+constexpr std::string_view kreska = "\n- - - - - - - - - - - - - - - - - - - - - -";
+constexpr std::string_view poza_zakresem = "Blad: Liczba poza zakresem!\n";
+constexpr std::string_view za_malo = "Blad: Za malo liczb na stosie!\n";
+constexpr std::string_view przez_zero = "Blad: Nie mozna dzielic przez zero!\n";
+constexpr std::string_view pusty = "Blad: Stos jest pusty!\n";
+constexpr std::string_view bez_duplikacji = "Blad: Nie mozna wykonac duplikacji, stos jest pusty!\n";
+constexpr std::string_view za_duzo = "Blad: Za duzo liczb na stosie! Nie wiem ktora wybrac\n";
+constexpr std::string_view nic_zapisanego = "Blad: Stos do zapisywania jest pusty!\n";
+constexpr std::string_view sam_w_sobie = "rpn: plik wejsciowy jest plikiem wyjsciowym\n";
 
 // Standard input, read in blocks, and why a read failed.
 struct konsola {
@@ -91,18 +93,19 @@ int znak(konsola &k)
 }
 
 // Sends out what was written first, so that a file or a pipe gets the bytes in the order a
-// terminal shows them.
+// terminal shows them. After a failed write the clear is left out like every other byte.
 void wyczysc()
 {
     wypchnij();
-    wyczysc_ekran();
+    if (out.write_errno == 0)
+        wyczysc_ekran();
 }
 
 // Writes a text and a newline, as puts does.
-void powiedz(const char *text)
+void powiedz(std::string_view text)
 {
     pisz(text);
-    pisz("\n", 1);
+    pisz("\n");
 }
 
 // One line on standard error, such as "rpn: blad zapisu: No space left on device".
@@ -252,7 +255,7 @@ void powiel(node **stack)
         push(stack, (*stack)->value);
 }
 
-void pokaz(node **stack, const char *heading, const char *when_empty)
+void pokaz(node **stack, std::string_view heading, std::string_view when_empty)
 {
     if (*stack == nullptr) {
         powiedz(when_empty);
@@ -260,7 +263,7 @@ void pokaz(node **stack, const char *heading, const char *when_empty)
     }
     pisz(heading);
     showall(stack);
-    pisz("\n\n", 2);
+    pisz("\n\n");
 }
 
 // Copies the single number of the working stack onto the saved stack; the working stack keeps it.
@@ -280,9 +283,9 @@ void zapisz(node **stack, node **saved)
 
 void wynik(std::int32_t value)
 {
-    pisz("Wynik rownania: ", 16);
+    pisz("Wynik rownania: ");
     pisz_liczbe(value);
-    pisz("\n\n", 2);
+    pisz("\n\n");
 }
 
 // Acts on each character as it arrives; ends only through koniec, on "q" or at end of input.
@@ -360,6 +363,12 @@ int main()
     node *stack = nullptr;
     node *saved = nullptr;
     strumienie();
+    // The calculator writes before it reads, so it would read its own screens back, answer
+    // them and fill the disk. Nothing is written, not even by clear.
+    if (wejscie_to_wyjscie()) {
+        wyslij(2, sam_w_sobie.data(), sam_w_sobie.size());
+        return 1;
+    }
     wyczysc();
     pisz(kreska);
     pisz("\n      Program obliczajacy zapis RPN");

@@ -1,6 +1,6 @@
-// What differs between Unix and Windows, and nothing else: the streams' mode, reading a block
-// of standard input and giving back what was not used, writing to standard output, and
-// clearing the screen.
+// What differs between Unix and Windows, and nothing else: the streams' mode, whether the input
+// is the output, reading a block of standard input and giving back what was not used, writing
+// to standard output, and clearing the screen.
 #pragma once
 
 #include <cerrno>
@@ -9,6 +9,7 @@
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
+#define NOMINMAX // std::min, not the macro
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -17,6 +18,7 @@
 #include <cstring>
 #else
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +38,16 @@ inline void strumienie()
 inline HANDLE uchwyt(int fd)
 {
     return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); // NOLINT: the runtime's own type
+}
+
+// Whether standard input and output are one and the same file on a disk.
+inline bool wejscie_to_wyjscie()
+{
+    BY_HANDLE_FILE_INFORMATION in{}, out{};
+    return GetFileType(uchwyt(0)) == FILE_TYPE_DISK && GetFileType(uchwyt(1)) == FILE_TYPE_DISK &&
+           GetFileInformationByHandle(uchwyt(0), &in) && GetFileInformationByHandle(uchwyt(1), &out) &&
+           in.dwVolumeSerialNumber == out.dwVolumeSerialNumber && in.nFileIndexHigh == out.nFileIndexHigh &&
+           in.nFileIndexLow == out.nFileIndexLow;
 }
 
 inline bool katalog(int fd)
@@ -92,6 +104,16 @@ inline void wyczysc_ekran()
 #else
 inline void strumienie() {}
 
+// Whether standard input and output are one and the same regular file. A terminal or
+// /dev/null may be both, and is no file that could grow.
+inline bool wejscie_to_wyjscie()
+{
+    struct stat in {
+    }, out{};
+    return fstat(STDIN_FILENO, &in) == 0 && fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(in.st_mode) &&
+           in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+}
+
 // Whether a read or write that has just failed is worth trying again: it was interrupted, or
 // the file is one that another program left non-blocking, and it is ready now.
 inline bool again(int fd, short events)
@@ -137,9 +159,12 @@ inline std::ptrdiff_t wyslij(int fd, const char *text, std::size_t size)
 
 // While the command runs, system() keeps Ctrl-C and Ctrl-\ from the calculator. A clear that
 // either of them ended was meant to end the calculator too; unless the calculator was started
-// with that signal ignored, and then the run goes on.
+// with that signal ignored, and then the run goes on. With SIGCHLD ignored, as some job runners
+// leave it, system() could not collect the clear's status at all; the calculator has no other
+// children, so the default costs nothing.
 inline void wyczysc_ekran()
 {
+    static_cast<void>(std::signal(SIGCHLD, SIG_DFL));
     const int status = std::system("clear"); // NOLINT(cert-env33-c): it is wanted
     if (status != -1 && WIFSIGNALED(status) && (WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGQUIT))
         static_cast<void>(std::raise(WTERMSIG(status)));

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "platforma.h"
 
@@ -20,10 +21,11 @@ struct wyjscie {
 inline wyjscie out;
 
 // Sends `size` bytes out, waiting while the output is busy. A failed write keeps its reason,
-// and the bytes it could not send are dropped: the output is dead, and the run is about to end.
+// and from then on nothing more is sent: an output that took a later write would hold a gap
+// and then a torn remainder, where what it holds should be the start of the whole.
 inline void wyslij_calosc(const char *text, std::size_t size)
 {
-    while (size > 0) {
+    while (size > 0 && out.write_errno == 0) {
         const std::ptrdiff_t n = wyslij(1, text, size);
         if (n <= 0) {
             if (out.write_errno == 0)
@@ -41,22 +43,14 @@ inline void wypchnij()
     out.len = 0;
 }
 
-inline void pisz(const char *text, std::size_t size)
+// Every text written is one of the calculator's own, far shorter than the buffer; its length
+// comes with it, so that none is counted by hand.
+inline void pisz(std::string_view text)
 {
-    if (size > sizeof out.buf - out.len) {
+    if (text.size() > sizeof out.buf - out.len)
         wypchnij();
-        if (size > sizeof out.buf) {
-            wyslij_calosc(text, size);
-            return;
-        }
-    }
-    std::memcpy(out.buf + out.len, text, size);
-    out.len += size;
-}
-
-inline void pisz(const char *text)
-{
-    pisz(text, std::strlen(text));
+    std::memcpy(out.buf + out.len, text.data(), text.size());
+    out.len += text.size();
 }
 
 // Writes a number in decimal, as "%d" does.

@@ -93,13 +93,14 @@ TEST(Pipe, AnswerBeforeNextLine)
 struct Failure {
     const char *name;
     const char *needs; // a shell command that fails where the row cannot run, or nullptr
-    std::string input;
+    std::string input; // what the calculator reads, or the start of it where a program feeds it
     std::string shell; // runs the calculator as $RPN, with the input in the file "in"
     std::string out;   // what reaches the file "out", where the case writes there
     std::string err;
     int status;
     int within = 10;    // seconds the run may take
     bool waits = false; // whether it waits for its input or output, and must not spin while it does
+    bool alone = true;  // whether "out" holds only what the calculator wrote
 };
 
 std::string screens_only(const std::string &between)
@@ -154,34 +155,50 @@ std::string failed(const char *what, int errnum)
 
 // The calculator fed "1 2 + #" for ever, answering each line; $1 is its status.
 #define ENDLESS(redirections) "yes \"1 2 + #\" 2>/dev/null | $RPN " redirections "; exit ${PIPESTATUS[1]}"
+// The start of what yes feeds it there, longer than any of those rows takes.
+const std::string endless = repeat("1 2 + #\n", 20000);
+
+// The calculator with its writes to standard output made to misbehave (see failwrite.c).
+#define FAULTY_WRITES(mode) "RPN_FAULT_WRITE=" mode " LD_PRELOAD=$FAILWRITE ASAN_OPTIONS=verify_asan_link_order=0 $RPN"
+// Where preloading works, the first write fails and the run ends with status 1.
+constexpr const char *preloads = FAULTY_WRITES("once:1") " </dev/null >/dev/null 2>&1; test $? = 1";
+
+// Output that takes many buffers' worth of each kind of text: messages, results, a listing.
+const std::string mixed = ones(30000) + "?" + std::string(40000, '#') + repeat("1 2 + #\n", 5000);
+const std::string mixed_answers = "Zawartosc stosu: " + ones(30000) + "\n\n" +
+                                  repeat("Blad: Stos jest pusty!\n\n", 10000) + repeat("Wynik rownania: 3\n\n", 5000);
+
+const std::string input_is_output = "rpn: plik wejsciowy jest plikiem wyjsciowym\n";
 
 const Failure failures[] = {
-    // the output fails: the run ends at the first failed write, with the farewell tried
+    // The output fails: the run ends at the first failed write, and nothing more is written,
+    // not even the farewell, so that what arrives is the start of the whole.
     {"FullDevice", "test -w /dev/full", "2 3 + q", "$RPN <in >/dev/full 2>err", "", failed("blad zapisu", ENOSPC), 1},
     {"FullDeviceAtEndOfInput", "test -w /dev/full", "2 3 +", "$RPN <in >/dev/full 2>err", "",
      failed("blad zapisu", ENOSPC), 1},
-    {"FullDeviceEndless", "test -w /dev/full", "", ENDLESS(">/dev/full 2>err"), "", failed("blad zapisu", ENOSPC), 1},
+    {"FullDeviceEndless", "test -w /dev/full", endless, ENDLESS(">/dev/full 2>err"), "", failed("blad zapisu", ENOSPC),
+     1},
     // a file system of one page fills up after some answers
-    {"DeviceFillingUpEndless", "unshare -Urm true", "",
+    {"DeviceFillingUpEndless", "unshare -Urm true", endless,
      "mkdir full && unshare -Urm bash -c 'mount -t tmpfs -o size=4k rpn full || exit 99;"
      " yes \"1 2 + #\" 2>/dev/null | $RPN >full/out 2>err; s=${PIPESTATUS[1]}; cp full/out out; exit $s'",
      answers(4096), failed("blad zapisu", ENOSPC), 1},
-    {"ClosedOutputEndless", nullptr, "", ENDLESS(">&- 2>err"), "", failed("blad zapisu", EBADF), 1},
+    {"ClosedOutputEndless", nullptr, endless, ENDLESS(">&- 2>err"), "", failed("blad zapisu", EBADF), 1},
     // The first kilobyte is written, everything after it fails.
     {"WriteFailingMidRun", nullptr, ones(1000) + "? q", "trap '' XFSZ; ulimit -f 1; $RPN <in >out 2>err",
      screens_only(listing).substr(0, 1024), failed("blad zapisu", EFBIG), 1},
-    {"FileLimitEndless", nullptr, "", "trap '' XFSZ; ulimit -f 1; " ENDLESS(">out 2>err"), answers(1024),
+    {"FileLimitEndless", nullptr, endless, "trap '' XFSZ; ulimit -f 1; " ENDLESS(">out 2>err"), answers(1024),
      failed("blad zapisu", EFBIG), 1},
     {"OnlyTheFarewellFails", nullptr, ones(419) + "? q", "trap '' XFSZ; ulimit -f 1; $RPN <in >out 2>err",
      screens_only(kilobyte_listing).substr(0, 1024), failed("blad zapisu", EFBIG), 1},
     // A reader that goes away ends the calculator by SIGPIPE, as it ends other tools; where
     // SIGPIPE is ignored, the failed write ends it.
-    {"ReaderGoneEndless", nullptr, "", ENDLESS("2>err | head -c 10 >out"), start_screen.substr(0, 10), "",
+    {"ReaderGoneEndless", nullptr, endless, ENDLESS("2>err | head -c 10 >out"), start_screen.substr(0, 10), "",
      128 + SIGPIPE},
-    {"SigpipeIgnoredEndless", nullptr, "", "trap '' PIPE; " ENDLESS("2>err | head -c 10 >out"),
+    {"SigpipeIgnoredEndless", nullptr, endless, "trap '' PIPE; " ENDLESS("2>err | head -c 10 >out"),
      start_screen.substr(0, 10), failed("blad zapisu", EPIPE), 1},
     // the input: not ready yet is waited for, a failure ends the run
-    {"NonBlockingInputLate", "$STDIO_AS nonblock true", "",
+    {"NonBlockingInputLate", "$STDIO_AS nonblock true", "2 3 +\n4 *",
      "{ sleep 1; printf '2 3 +\\n'; sleep 1; printf '4 *'; } | $STDIO_AS nonblock $RPN >out 2>err",
      screens_only("Wynik rownania: 5\n\nWynik rownania: 20\n\n"), "", 0, 10, true},
     {"DirectoryAsInput", nullptr, "", "$RPN <. >out 2>err", screens_only(""), failed("blad odczytu", EISDIR), 1},
@@ -206,15 +223,48 @@ const Failure failures[] = {
      failed("blad zapisu", EPIPE), 1, 2},
     // At "q" a file is left just past it, for the next program; a pipe cannot be, and is left alone.
     {"RestOfFileLeftAfterQ", nullptr, "2 3 + q" + rest, "{ $RPN; cat; } <in >out 2>err",
-     screens_only("Wynik rownania: 5\n\n") + rest, "", 0},
+     screens_only("Wynik rownania: 5\n\n") + rest, "", 0, 10, false, false},
     {"RestOfPipeNotTouched", nullptr, "2 3 + q and more", "cat in | { $RPN; cat; } >out 2>err",
      screens_only("Wynik rownania: 5\n\n"), "", 0},
     // The keys that end a clear end the calculator, which system() kept them from.
     {"CtrlCDuringClear", nullptr, "2 3 +", DURING_CLEAR("INT"), "", "", 128 + SIGINT},
     {"QuitKeyDuringClear", nullptr, "2 3 +", DURING_CLEAR("QUIT"), "", "", 128 + SIGQUIT},
+    // Started with SIGCHLD ignored, as some job runners leave it, the clear's end is seen all the same.
+    {"CtrlCDuringClearChildrenIgnored", nullptr, "2 3 +", "trap '' CHLD; " DURING_CLEAR("INT"), "", "", 128 + SIGINT},
+    {"QuitKeyDuringClearChildrenIgnored", nullptr, "2 3 +", "trap '' CHLD; " DURING_CLEAR("QUIT"), "", "",
+     128 + SIGQUIT},
+    // A write that fails once, where the next would work: nothing follows the gap.
+    {"AnswerFailsOnce", preloads, "2 3 +", FAULTY_WRITES("once:2") " <in >out 2>err", start_screen,
+     failed("blad zapisu", ENOSPC), 1},
+    {"BufferFailsOnce", preloads, repeat("1 2 + #\n", 5000) + "q", FAULTY_WRITES("once:2") " <in >out 2>err",
+     start_screen, failed("blad zapisu", ENOSPC), 1},
+    // Writes that take part of what they are offered, down to one byte: every byte arrives once.
+    {"ShortWrites", preloads, mixed, FAULTY_WRITES("short") " <in >out 2>err", screens_only(mixed_answers), "", 0},
+    {"ShortWritesToTheFarewell", preloads, "2 3 +", FAULTY_WRITES("short") " <in >out 2>err",
+     screens_only("Wynik rownania: 5\n\n"), "", 0},
+    // A datagram socket takes a small write after refusing a large one.
+    {"DatagramAnswers", "$STDIO_AS dgram true", repeat("1 2 + #", 5000) + "q", "$STDIO_AS dgram $RPN <in >out 2>err",
+     start_screen, failed("blad zapisu", EMSGSIZE), 1},
+    {"DatagramListing", "$STDIO_AS dgram true", ones(100000) + "? q", "$STDIO_AS dgram $RPN <in >out 2>err",
+     start_screen, failed("blad zapisu", EMSGSIZE), 1},
+    // A file that is both the input and the output would be read back and answered until the
+    // disk is full; it is refused before anything is written, and left as the shell left it.
+    // The file limit stops a calculator that does not refuse it.
+    {"InputIsOutputAppended", nullptr, "2 3 +\n",
+     "trap '' XFSZ; ulimit -f 1024; $RPN <in >>in 2>err; s=$?; cp in out; exit $s", "2 3 +\n", input_is_output, 1, 2,
+     false, false},
+    {"InputIsOutputTruncated", nullptr, "2 3 +\n",
+     "trap '' XFSZ; ulimit -f 1024; $RPN <in >in 2>err; s=$?; cp in out; exit $s", "", input_is_output, 1, 2, false,
+     false},
+    {"InputIsOutputOneFile", nullptr, "2 3 +\n",
+     "trap '' XFSZ; ulimit -f 1024; $RPN 1<>in <&1 2>err; s=$?; cp in out; exit $s", "2 3 +\n", input_is_output, 1, 2,
+     false, false},
+    // Both ways the same, but no file that could grow.
+    {"NullBothWays", nullptr, "", "$RPN </dev/null >/dev/null 2>err", "", "", 0},
 };
 
 #undef DURING_CLEAR
+#undef FAULTY_WRITES
 
 #undef ENDLESS
 
@@ -259,14 +309,17 @@ TEST_P(Fault, Row)
     signal(SIGPIPE, SIG_DFL); // as a shell starts it, whatever the test runner set
     const std::string d = temp_dir();
     ASSERT_NE(d, "");
-    const std::string env =
-        "cd '" + d + "' && export PATH=\"$PWD:$PATH\" RPN='" + calculator() + "' STDIO_AS='" STDIO_AS "' && ";
+    const std::string env = "cd '" + d + "' && export PATH=\"$PWD:$PATH\" RPN='" + calculator() +
+                            "' STDIO_AS='" STDIO_AS "' FAILWRITE='" FAILWRITE "' && ";
     if (c.needs != nullptr && std::system((env + c.needs + " >/dev/null 2>&1").c_str()) != 0) {
         std::filesystem::remove_all(d);
         GTEST_SKIP() << "this system cannot run the row: " << c.needs << " fails";
     }
     std::filesystem::create_symlink("/bin/true", d + "/clear");
     std::ofstream(d + "/in", std::ios::binary) << c.input;
+    // What the same input makes without a fault, whose start is all a fault may leave.
+    ASSERT_EQ(std::system((env + "$RPN <in >whole 2>/dev/null").c_str()), 0);
+    const std::string whole = slurp(d + "/whole");
     std::ofstream(d + "/run.sh") << c.shell;
     const auto began = std::chrono::steady_clock::now();
     const double cpu_before = cpu_of_children();
@@ -278,10 +331,37 @@ TEST_P(Fault, Row)
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(err, c.err);
     EXPECT_PRED_FORMAT2(same_bytes, c.out, out);
+    if (c.alone) {
+        EXPECT_PRED_FORMAT2(same_bytes, whole.substr(0, out.size()), out) << "not the start of the fault-free output";
+    }
     EXPECT_LT(took, std::chrono::seconds(c.within)) << "the run did not end soon after the fault";
     // A wait that polls and returns at once would spin through all the time the row waits.
     if (c.waits) {
         EXPECT_LT(cpu, 0.25 * std::chrono::duration<double>(took).count()) << "seconds of CPU while waiting";
+    }
+}
+
+// Each kind of text the calculator writes, many times the writer's 64 KiB buffer, so that
+// every kind lands across the buffer's end somewhere: what arrives is exactly what was written.
+TEST(Writer, CrossesItsBuffer)
+{
+    const struct {
+        const char *kind;
+        std::string input, body;
+    } cases[] = {
+        {"messages", std::string(10000, '#'), repeat("Blad: Stos jest pusty!\n\n", 10000)},
+        {"results", repeat("1 2 + #\n", 10000), repeat("Wynik rownania: 3\n\n", 10000)},
+        {"a listing", ones(50000) + "?", "Zawartosc stosu: " + ones(50000) + "\n\n"},
+        {"the widest numbers", repeat("-2147483648 s # ", 10000) + "w",
+         "Zawartosc zapisanego stosu: " + repeat("-2147483648 ", 10000) + "\n\n"},
+        {"all of them", mixed, mixed_answers},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        const Outcome r = run(c.input);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_PRED_FORMAT2(same_bytes, session(c.body), r.out);
     }
 }
 

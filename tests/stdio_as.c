@@ -10,14 +10,19 @@
  *                                                nothing is read for a second, then what the
  *                                                program writes is read a kilobyte a
  *                                                millisecond and copied to standard output
+ *        stdio_as dgram PROGRAM [ARG...]         a datagram socket whose send buffer holds
+ *                                                4 KiB, so that a larger write fails and a
+ *                                                smaller one after it works; what arrives is
+ *                                                copied to standard output
  * Exits with 77 when the system cannot make such an input or output; slow-pty exits with the
- * program's status, or 128 + the signal that ended it. */
+ * program's status, or 128 + the signal that ended it, and so does dgram. */
 #define _XOPEN_SOURCE 600
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -131,6 +136,52 @@ static int slow_pty(const char *input_path, char **program)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+/* Copies every datagram that is there to standard output; 0 once none is left. */
+static int copy_datagrams(int fd)
+{
+    static char buf[1 << 17];
+    for (;;) {
+        const ssize_t n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : cannot("recv");
+        if (write(1, buf, (size_t)n) != n)
+            return cannot("standard output");
+    }
+}
+
+/* A datagram socket has no end of file: the copying stops when the program has ended. */
+static int dgram(char **program)
+{
+    int pair[2];
+    const int size = 4096;
+    if (socketpair(AF_UNIX, SOCK_DGRAM, 0, pair) < 0 ||
+        setsockopt(pair[0], SOL_SOCKET, SO_SNDBUF, &size, sizeof size) < 0)
+        return cannot("a datagram socket");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pair[0], 1);
+        close(pair[0]);
+        close(pair[1]);
+        execvp(program[0], program);
+        _exit(127);
+    }
+    close(pair[0]);
+    int status = 0;
+    for (;;) {
+        if (copy_datagrams(pair[1]) != 0)
+            return 77;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            break;
+        const struct timespec pause = {0, 10000000};
+        nanosleep(&pause, NULL);
+    }
+    if (copy_datagrams(pair[1]) != 0)
+        return 77;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 int main(int argc, char **argv)
 {
     if (argc < 3)
@@ -155,6 +206,8 @@ int main(int argc, char **argv)
         if (dup2(master, 0) < 0)
             return cannot("dup2");
         close(master);
+    } else if (strcmp(argv[1], "dgram") == 0) {
+        return dgram(argv + 2);
     } else if (strcmp(argv[1], "slow-pty") == 0 && argc >= 4) {
         return slow_pty(argv[2], argv + 3);
     } else {

@@ -93,7 +93,13 @@ status 1 'rpn: blad zapisu: Bad file descriptor' 'printf "2 3 +" | $RPN >&-'
 status 1 'rpn: blad zapisu: Broken pipe' 'yes "1 2 + #" | $RPN | head -c 10 >/dev/null; exit ${PIPESTATUS[1]}'
 status 1 'rpn: blad odczytu: Is a directory' '$RPN <. >/dev/null'
 status 1 'rpn: blad odczytu: *' '$RPN <&- >/dev/null'
+# A file both its input and its output is refused, and left as it was.
+printf '2 3 +\r\n' >"$work/self.txt"
+status 1 'rpn: plik wejsciowy jest plikiem wyjsciowym' '$RPN <self.txt >>self.txt'
+[ "$(cat "$work/self.txt")" = $'2 3 +\r' ] || fail "rpn.exe wrote into the file that was its input"
+status 0 '' '$RPN <self.txt >other.txt'
 echo "rpn.exe ends with status 0, or 1 and a message that names the reason when its output or input fails"
+echo "   or is the same file as its input"
 
 # At q, a file is left just past it, for the next program.
 printf '2 3 + q and the rest\r\n' >"$work/rest.txt"
