@@ -1,6 +1,5 @@
 // The calculator console: start and farewell screens, the input loop and its commands.
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +8,7 @@
 
 #include "funkcje.h"
 #include "platforma.h"
+#include "wejscie.h"
 #include "wyjscie.h"
 
 namespace {
@@ -22,75 +22,6 @@ constexpr std::string_view bez_duplikacji = "Blad: Nie mozna wykonac duplikacji,
 constexpr std::string_view za_duzo = "Blad: Za duzo liczb na stosie! Nie wiem ktora wybrac\n";
 constexpr std::string_view nic_zapisanego = "Blad: Stos do zapisywania jest pusty!\n";
 constexpr std::string_view sam_w_sobie = "rpn: plik wejsciowy jest plikiem wyjsciowym\n";
-
-// Standard input, read in blocks, and why a read failed.
-struct konsola {
-    char buf[1 << 16];
-    std::size_t pos = 0, len = 0;
-    bool ended = false; // at the end of input, or after a failed read or write
-    int read_errno = 0;
-};
-
-// Reads the next block of input, sending out everything written so far first: a program that
-// sends a line and waits gets its answer, and on bulk input that is once a block, not once an
-// answer. False from the end of input on, and from the first failed write on, since no answer
-// could arrive any more and reading on would only waste the user's time.
-bool dolej(konsola &k)
-{
-    if (k.ended)
-        return false;
-    wypchnij();
-    const std::ptrdiff_t n = out.write_errno == 0 ? czytaj(k.buf, sizeof k.buf) : 0;
-    if (n <= 0) {
-        k.ended = true;
-        k.read_errno = n < 0 ? errno : 0;
-        return false;
-    }
-    k.pos = 0;
-    k.len = static_cast<std::size_t>(n);
-    return true;
-}
-
-// The next input byte, or EOF.
-int bajt(konsola &k)
-{
-    if (k.pos == k.len && !dolej(k))
-        return EOF;
-    return static_cast<unsigned char>(k.buf[k.pos++]);
-}
-
-// Takes the next byte only if it lies between `lo` and `hi`; any other is left to be read next.
-bool bierz(konsola &k, int lo, int hi)
-{
-    const int ch = bajt(k);
-    if (ch >= lo && ch <= hi)
-        return true;
-    if (ch != EOF)
-        --k.pos; // bajt has just handed it out of the buffer, so it is still there
-    return false;
-}
-
-constexpr int esc = 27;
-
-// The next character. A key that a terminal sends as a sequence (Delete is ESC [ 3 ~, F5 is
-// ESC [ 1 5 ~, Home may be ESC O H) arrives whole as one ESC, which no command knows, so the
-// digits inside it never become numbers.
-int znak(konsola &k)
-{
-    const int ch = bajt(k);
-    if (ch != esc)
-        return ch;
-    if (bierz(k, '[', '[')) {
-        while (bierz(k, 0x30, 0x3F)) // parameters: digits and : ; < = > ?
-            ;
-        while (bierz(k, 0x20, 0x2F)) // intermediates: space to /
-            ;
-        bierz(k, 0x40, 0x7E); // the final byte
-    } else if (bierz(k, 'O', 'O')) {
-        bierz(k, 0x40, 0x7E);
-    }
-    return esc;
-}
 
 // Sends out what was written first, so that a file or a pipe gets the bytes in the order a
 // terminal shows them. After a failed write the clear is left out like every other byte.

@@ -9,7 +9,9 @@
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
-#define NOMINMAX // std::min, not the macro
+#ifndef NOMINMAX // std::min, not the macros of windows.h; MinGW-w64's C++ headers define it too
+#define NOMINMAX
+#endif
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -40,20 +42,16 @@ inline HANDLE uchwyt(int fd)
     return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); // NOLINT: the runtime's own type
 }
 
-// Whether standard input and output are one and the same file on a disk.
+// Whether standard input and output are one and the same file on a disk: the same volume and
+// file ID. Windows older than 8 has no file IDs to ask for, and is never refused.
 inline bool wejscie_to_wyjscie()
 {
-    BY_HANDLE_FILE_INFORMATION in{}, out{};
+    FILE_ID_INFO in{}, out{};
     return GetFileType(uchwyt(0)) == FILE_TYPE_DISK && GetFileType(uchwyt(1)) == FILE_TYPE_DISK &&
-           GetFileInformationByHandle(uchwyt(0), &in) && GetFileInformationByHandle(uchwyt(1), &out) &&
-           in.dwVolumeSerialNumber == out.dwVolumeSerialNumber && in.nFileIndexHigh == out.nFileIndexHigh &&
-           in.nFileIndexLow == out.nFileIndexLow;
-}
-
-inline bool katalog(int fd)
-{
-    FILE_STANDARD_INFO info{};
-    return GetFileInformationByHandleEx(uchwyt(fd), FileStandardInfo, &info, sizeof info) && info.Directory;
+           GetFileInformationByHandleEx(uchwyt(0), FileIdInfo, &in, sizeof in) &&
+           GetFileInformationByHandleEx(uchwyt(1), FileIdInfo, &out, sizeof out) &&
+           in.VolumeSerialNumber == out.VolumeSerialNumber &&
+           std::memcmp(&in.FileId, &out.FileId, sizeof in.FileId) == 0;
 }
 
 // The bytes of the last block read from a Ctrl-Z on, which the calculator never sees; not 0

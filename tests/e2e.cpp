@@ -277,6 +277,26 @@ TEST(Table, EveryCommand)
     }
 }
 
+// Every command over every pair of the numbers where 32-bit arithmetic breaks: the smallest
+// divided by -1, overflow both ways, zero. A command that traps or overflows into undefined
+// behaviour (caught by the sanitizer build) fails here, whatever it is and whatever its table says.
+TEST(Table, Edges)
+{
+    const std::string all = commands();
+    ASSERT_GE(all.size(), 12u) << "found only these cases in notacja.cpp: " << all;
+    const char *edges[] = {"-2147483648", "-1", "0", "1", "2147483647"};
+    for (const char c : all) {
+        std::string input;
+        for (const char *b : edges)
+            for (const char *a : edges)
+                input += std::string(b) + " " + a + " " + c + "\n";
+        SCOPED_TRACE(std::string("the command ") + c);
+        const Outcome r = run(input);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+    }
+}
+
 TEST(Frame, ArgumentsIgnored)
 {
     const Outcome r = run("99999999999 q", "-h --version plik");

@@ -95,11 +95,13 @@ status 1 'rpn: blad odczytu: Is a directory' '$RPN <. >/dev/null'
 status 1 'rpn: blad odczytu: *' '$RPN <&- >/dev/null'
 # A file both its input and its output is refused, and left as it was.
 printf '2 3 +\r\n' >"$work/self.txt"
-status 1 'rpn: plik wejsciowy jest plikiem wyjsciowym' '$RPN <self.txt >>self.txt'
+# The file limit stops an rpn.exe that does not refuse it from filling the disk.
+status 1 'rpn: plik wejsciowy jest plikiem wyjsciowym' "trap '' XFSZ; ulimit -f 1024; \$RPN <self.txt >>self.txt"
 [ "$(cat "$work/self.txt")" = $'2 3 +\r' ] || fail "rpn.exe wrote into the file that was its input"
 status 0 '' '$RPN <self.txt >other.txt'
-echo "rpn.exe ends with status 0, or 1 and a message that names the reason when its output or input fails"
-echo "   or is the same file as its input"
+status 1 'rpn: plik wejsciowy jest plikiem wyjsciowym' "trap '' XFSZ; ulimit -f 1024; \$RPN <other.txt >other.txt"
+echo "rpn.exe ends with status 0, or 1 and a message that names the reason when its output or input fails,"
+echo "   or when they are one file"
 
 # At q, a file is left just past it, for the next program.
 printf '2 3 + q and the rest\r\n' >"$work/rest.txt"
