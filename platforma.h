@@ -54,6 +54,12 @@ inline bool wejscie_to_wyjscie()
            std::memcmp(&in.FileId, &out.FileId, sizeof in.FileId) == 0;
 }
 
+inline bool katalog(int fd)
+{
+    FILE_STANDARD_INFO info{};
+    return GetFileInformationByHandleEx(uchwyt(fd), FileStandardInfo, &info, sizeof info) && info.Directory;
+}
+
 // The bytes of the last block read from a Ctrl-Z on, which the calculator never sees; not 0
 // once a Ctrl-Z has come.
 inline std::size_t za_ctrl_z = 0;
