@@ -119,6 +119,15 @@ check "rpn.1, COMMANDS" "$(section rpn.1 COMMANDS | items)"
 diagnostics rpn.1 DIAGNOSTICS
 check "rpn.pl.1, POLECENIA" "$(section rpn.pl.1 POLECENIA | items)"
 diagnostics rpn.pl.1 DIAGNOSTYKA
+# The commands a page's description names in bold in the paragraph that leads to the result
+# report's line: those that report a result.
+reporting() { # PAGE SECTION
+    section "$1" "$2" | awk '$1 == ".PP" { led = this; this = ""; next }
+                             /^Wynik rownania: / { printf "%s", led; exit }
+                             { this = this $0 "\n" }' | bold
+}
+check "rpn.1, DESCRIPTION, the commands that report a result" "$(reporting rpn.1 DESCRIPTION)" "$(which reports)"
+check "rpn.pl.1, OPIS, the commands that report a result" "$(reporting rpn.pl.1 OPIS)" "$(which reports)"
 
 check "CMakeLists.txt, the package description's list" "$(grep -o 'Its commands: [^"]*' CMakeLists.txt | cut -d: -f2)"
 # The package description tells in words what the commands do: the word for each command.

@@ -188,8 +188,9 @@ if [ "$mode" = lint ]; then
                 fail "$page for Windows says what only Unix has: $found"
             found=$(grep -oE '.{0,30}Ctrl-.{0,30}' <<<"$prose") &&
                 fail "$page for Windows spells a key as on Unix, not Ctrl+C: $found"
-            # The program's name there is rpn.exe; "rpn:" starts its lines on standard error.
-            found=$(grep -oE '.{0,30}\brpn\b([^.:]|$).{0,30}' <<<"$prose") &&
+            # The program's name there is rpn.exe; "rpn:" starts its lines on standard error, and
+            # "the rpn developers" hold the copyright.
+            found=$(sed 's/the rpn developers//g' <<<"$prose" | grep -oE '.{0,30}\brpn\b([^.:]|$).{0,30}') &&
                 fail "$page for Windows calls the program rpn, not rpn.exe: $found"
             found=$(awk -F'\t' '$1 == 80 { print $2 ": " $3 }' "$dir/unix" | grep -E 'Ctrl\+') &&
                 fail "$page spells a key as on Windows in the Unix rendering: $found"
@@ -225,7 +226,7 @@ show() { MANPATH=$dir LC_ALL=C.UTF-8 MANWIDTH=80 man "$@" rpn 2>&1; }
 english=$(show -L en)
 grep -q '^NAME$' <<<"$english" || fail "man -L en shows: $english"
 polish=$(show -L pl)
-for word in 'SKŁADNIA' 'Zastępuje' 'ŚRODOWISKO' 'pożegnalny' 'Blad: Za malo liczb na stosie!'; do
+for word in 'SKŁADNIA' 'Zastępuje' 'ŚRODOWISKO' 'pożegnalną' 'Blad: Za malo liczb na stosie!'; do
     grep -qF "$word" <<<"$polish" || fail "man -L pl does not show \"$word\": $polish"
 done
 echo "man shows both pages, the Polish one with its letters"
