@@ -46,7 +46,8 @@ inline HANDLE uchwyt(int fd)
 // file ID. Windows older than 8 has no file IDs to ask for, and is never refused.
 inline bool wejscie_to_wyjscie()
 {
-    FILE_ID_INFO in{}, out{};
+    FILE_ID_INFO in{};
+    FILE_ID_INFO out{};
     return GetFileType(uchwyt(0)) == FILE_TYPE_DISK && GetFileType(uchwyt(1)) == FILE_TYPE_DISK &&
            GetFileInformationByHandleEx(uchwyt(0), FileIdInfo, &in, sizeof in) &&
            GetFileInformationByHandleEx(uchwyt(1), FileIdInfo, &out, sizeof out) &&
@@ -112,8 +113,8 @@ inline void strumienie() {}
 // /dev/null may be both, and is no file that could grow.
 inline bool wejscie_to_wyjscie()
 {
-    struct stat in {
-    }, out{};
+    struct stat in = {};
+    struct stat out = {};
     return fstat(STDIN_FILENO, &in) == 0 && fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(in.st_mode) &&
            in.st_dev == out.st_dev && in.st_ino == out.st_ino;
 }
