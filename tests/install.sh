@@ -12,14 +12,15 @@ dir="$top/my apps"
 touch "$top/my"
 
 cmake --install "$build" --prefix "$dir" >/dev/null
-# The manual pages and the changelog are gzipped; the licence is in Debian's copyright format.
-same() { # INSTALLED SOURCE
+# The manual pages, as the build filled them in, and the changelog are gzipped; the licence
+# is in Debian's copyright format.
+same() { # INSTALLED ORIGINAL
     [ -f "$dir/$1" ] || { echo "FAIL: $1 was not installed"; exit 1; }
-    gzip -dc "$dir/$1" | cmp -s - "$here/../$2" || { echo "FAIL: the installed $1 is not $2 gzipped"; exit 1; }
+    gzip -dc "$dir/$1" | cmp -s - "$2" || { echo "FAIL: the installed $1 is not $2 gzipped"; exit 1; }
 }
-same share/man/man1/rpn.1.gz rpn.1
-same share/man/pl/man1/rpn.1.gz rpn.pl.1
-same share/doc/rpn/changelog.gz changelog
+same share/man/man1/rpn.1.gz "$build/rpn.1"
+same share/man/pl/man1/rpn.1.gz "$build/rpn.pl.1"
+same share/doc/rpn/changelog.gz "$here/../changelog"
 copyright=$dir/share/doc/rpn/copyright
 [ -x "$dir/bin/rpn" ] || { echo "FAIL: bin/rpn was not installed"; exit 1; }
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' "$copyright" &&

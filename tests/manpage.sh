@@ -2,7 +2,7 @@
 # The manual pages, English and Polish, each one source for two renderings: as man shows it,
 # the page of rpn on Unix; with groff's -rWIN=1, the page of rpn.exe that the Windows zip ships.
 # Usage: manpage.sh lint SOURCES-DIR PAGE...
-#          each page names the project's version, renders for a terminal without a warning
+#          each page is dated and named as the top entry of SOURCES-DIR/changelog, renders for a terminal without a warning
 #          from groff (its input read through preconv, as the Polish page is UTF-8), in both
 #          renderings, and from mandoc, quotes every message and listing text of the calculator
 #          byte for byte, in plain ASCII, and at 64 to 80 columns keeps each typed example on
@@ -128,12 +128,18 @@ if [ "$mode" = lint ]; then
     texts=$(grep -ohE '"(Blad: |Zawartosc |Wynik rownania: |blad )[^"\\%]*' "$sources"/notacja.cpp \
         "$sources"/funkcje.cpp | cut -c2- | sort -u)
     [ "$(wc -l <<<"$texts")" -ge 12 ] || fail "found only these texts in the sources: $texts"
-    version=$(sed -n 's/^project(rpn VERSION \([0-9.]*\).*/\1/p' "$sources/CMakeLists.txt")
+    # The version and date of the changelog's top entry: its first line and its signature,
+    # " -- Name <address>  Sat, 12 Dec 2026 16:00:00 +0000", as YYYY-MM-DD.
+    version=$(sed -n '1s/^rpn (\([^)]*\)).*/\1/p' "$sources/changelog")
+    date=$(grep -m1 '^ -- ' "$sources/changelog" | awk '{
+        m = index("JanFebMarAprMayJunJulAugSepOctNovDec", $(NF - 3))
+        if (m) printf "%s-%02d-%02d", $(NF - 2), (m + 2) / 3, $(NF - 4) }')
+    [ -n "$version" ] && [ -n "$date" ] || fail "no version or date at the top of $sources/changelog"
     dir=$(mktemp -d)
     trap 'rm -rf "$dir"' EXIT
     ran=0
     for page in "$@"; do
-        grep -q "^\.TH RPN 1 [0-9-]* \"rpn $version\" " "$page" || fail "$page is not dated for rpn $version"
+        grep -qF ".TH RPN 1 $date \"rpn $version\" " "$page" || fail "$page is not dated $date for rpn $version"
         # The reader sees a space where an unbreakable one (\~, or \ and a space) keeps a quoted
         # text on one line, and nothing where \% keeps a word whole.
         source=$(sed 's/\\[~ ]/ /g; s/\\%//g' "$page")
@@ -183,7 +189,7 @@ if [ "$mode" = lint ]; then
                 grep -q "$word" <<<"$shown" || fail "$page with -rWIN=1 does not describe rpn.exe: $shown"
             done
             # Read as a reader reads it, across the ends of lines, without the header and footer.
-            prose=$(grep -vE '^(RPN\(1\) |rpn [0-9.]+ )' <<<"$shown" | tr '\n' ' ' | tr -s ' ')
+            prose=$(grep -vE '^(RPN\(1\) |rpn [0-9.]+(~[A-Za-z0-9]+)? )' <<<"$shown" | tr '\n' ' ' | tr -s ' ')
             found=$(grep -oE ".{0,30}($unix_only).{0,30}" <<<"$prose") &&
                 fail "$page for Windows says what only Unix has: $found"
             found=$(grep -oE '.{0,30}Ctrl-.{0,30}' <<<"$prose") &&

@@ -6,6 +6,8 @@
 # - rpmlint must report no error on the RPM but the missing signature, and no warning but
 #   those the README explains.
 # - Both packages must hold the same files, byte for byte, and the same summary and description.
+# - Each states, in its name and its metadata, and the packages in their manual pages, the
+#   version of the changelog it ships.
 # - Without dpkg-shlibdeps or file, no .deb is made and the message names the package to install.
 # Usage: tests/package.sh
 set -euo pipefail
@@ -54,6 +56,22 @@ expect_installed deb/usr "the .deb"
 [ "$(dpkg-deb -f "$deb" Description)" = "$(rpm -qp --qf '%{SUMMARY}\n%{DESCRIPTION}' "$rpm" | sed '2,$s/^/ /')" ] ||
     fail "the .deb and the RPM describe the calculator differently"
 echo "the .deb and the RPM hold the same files and descriptions"
+
+# Each states its version where a user or a package manager looks: the changelog shipped inside
+# must be of that version.
+. "$root/tests/agree.sh"
+agree "$deb" deb/usr/share/doc/rpn/changelog.gz "its name" "$(sed -n 's/^rpn_\(.*\)_[^_]*\.deb$/\1/p' <<<"$deb")" \
+    "its Version field" "$(dpkg-deb -f "$deb" Version)" \
+    "rpn(1)" "$(gzip -dc deb/usr/share/man/man1/rpn.1.gz | page_version)" \
+    "the Polish rpn(1)" "$(gzip -dc deb/usr/share/man/pl/man1/rpn.1.gz | page_version)"
+agree "$rpm" rpm/usr/share/doc/rpn/changelog.gz "its name" "$(sed -n 's/^rpn-\(.*\)-1\.[^.]*\.rpm$/\1/p' <<<"$rpm")" \
+    "its VERSION" "$(rpm -qp --qf '%{VERSION}' "$rpm")" \
+    "rpn(1)" "$(gzip -dc rpm/usr/share/man/man1/rpn.1.gz | page_version)"
+mkdir source
+tar xzf "$tarball" -C source
+top=$(ls source)
+agree "$tarball" "source/$top/changelog" "its name" "$(sed -n 's/^rpn-\(.*\)\.tar\.gz$/\1/p' <<<"$tarball")" \
+    "its folder" "${top#rpn-}"
 
 # Each of the two tools missing in turn, the other there as a stand-in.
 for tool in dpkg-shlibdeps:dpkg-dev file:file; do

@@ -2,7 +2,10 @@
 # The static Linux tarballs, made by the command PACKAGING.md gives, for this machine's CPU and,
 # cross-built with cross-linux.cmake, for others. For each:
 # - two builds in different folders, a second apart, give the same bytes;
-# - it holds one folder named as the tarball, with rpn, both manual pages, LICENSE and README;
+# - it holds one folder named as the tarball, with rpn, both manual pages as the build filled
+#   them in, LICENSE and README;
+# - its name, its folder, its README and both manual pages state the version of the changelog
+#   it was built from;
 # - rpn needs no shared library: no NEEDED entry in `readelf -d`, no interpreter in `readelf -l`;
 # - rpn runs with an empty environment (env -i): system() runs /bin/sh -c clear, which finds
 #   no TERM and says so, twice, and the screens come out whole;
@@ -20,6 +23,7 @@ shift
 cpus=("$@")
 [ ${#cpus[@]} -gt 0 ] || cpus=(native aarch64)
 . "$root/tests/need.sh"
+. "$root/tests/agree.sh"
 needs=(readelf binutils busybox busybox-static)
 for cpu in "${cpus[@]}"; do
     case $cpu in
@@ -40,7 +44,9 @@ fail() { echo "FAIL: $1"; exit 1; }
 fresh() { # TARBALL
     local dir=$work/fresh name commands out chroot
     name=$(basename "$1" .tar.gz)
+    # The README names the tarball of any version as rpn-VERSION-...
     commands=$(sed -n 's/^    \(tar xzf rpn-.*\|mkdir -p ~\/\.local\/bin .*\)$/\1/p' "$root/README.md")
+    commands=${commands//VERSION/$(shipped_version "$root/changelog")}
     [ "$(wc -l <<<"$commands")" = 2 ] || fail "README.md: not one tar xzf and one mkdir -p line: $commands"
     [[ $commands == *"$name.tar.gz"* ]] || fail "README.md does not name $name.tar.gz"
     mkdir -p "$dir/bin" "$dir/root"
@@ -59,7 +65,7 @@ fresh() { # TARBALL
         fail "the README's second command failed: $out"
     [[ $out == *"Wynik rownania: 16"*"Dziekuje za skorzystanie z moich uslug"* ]] ||
         fail "rpn installed by the README's second command wrote: $out"
-    cmp "$root/rpn.1" "$dir/root/.local/share/man/man1/rpn.1" || fail "the README's second command installed no page"
+    cmp "$(dirname "$1")/rpn.1" "$dir/root/.local/share/man/man1/rpn.1" || fail "the README's second command installed no page"
     echo "$name: the README's commands work in a root that holds only busybox"
 }
 
@@ -102,10 +108,14 @@ for cpu in "${cpus[@]}"; do
     mkdir "$work/$cpu/unpacked"
     tar xzf "$tarball" -C "$work/$cpu/unpacked"
     rpn=$work/$cpu/unpacked/$name/rpn
-    for page in rpn.1 rpn.pl.1 LICENSE; do
-        cmp "$root/$page" "$work/$cpu/unpacked/$name/$page" || fail "$name.tar.gz: $page is not the source's"
+    for page in "$(dirname "$tarball")/rpn.1" "$(dirname "$tarball")/rpn.pl.1" "$root/LICENSE"; do
+        cmp "$page" "$work/$cpu/unpacked/$name/$(basename "$page")" || fail "$name.tar.gz: $page is not the build's"
     done
     echo "$name.tar.gz: the same bytes from two builds, with rpn, both manual pages, LICENSE and README"
+    agree "$name.tar.gz" "$root/changelog" "its name" "$(sed -n 's/^rpn-\(.*\)-[^-]*-linux$/\1/p' <<<"$name")" \
+        "its README" "$(sed -n '1s/^rpn \(.*\) for Linux on .*/\1/p' "$work/$cpu/unpacked/$name/README")" \
+        "rpn.1" "$(page_version <"$work/$cpu/unpacked/$name/rpn.1")" \
+        "rpn.pl.1" "$(page_version <"$work/$cpu/unpacked/$name/rpn.pl.1")"
 
     # Another CPU's rpn runs under qemu-user, which needs no -L for it: it loads nothing.
     run=$rpn

@@ -2,6 +2,7 @@
 # rpn.exe for Windows: cross-built with MinGW-w64 and run under wine.
 # - rpn.exe needs no DLL but those every Windows has;
 # - the zip comes out the same to the byte from two builds, and holds what it should;
+# - every version it states, rpn.exe's version resource among them, is that of its changelog;
 # - every end-to-end row of the Unix build's table, byte for byte, with the rows for Ctrl-Z
 #   as Windows has it (the table's own program runs rpn.exe through RPN_BINARY);
 # - the documents in the zip: written for Windows, in encodings that Notepad and the console show;
@@ -13,7 +14,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 unix_build=$(cd "$1" && pwd)
 . "$root/tests/need.sh"
-need x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix /usr/lib/wine/wine64 wine64 groff groff tmux tmux
+. "$root/tests/agree.sh"
+need x86_64-w64-mingw32-windres binutils-mingw-w64-x86-64 x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix /usr/lib/wine/wine64 wine64 groff groff tmux tmux
 wine=/usr/lib/wine/wine64 wineserver=/usr/lib/wine/wineserver64
 work=$(mktemp -d)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -35,6 +37,31 @@ cmp "$work/first/$zip" "$work/second/in/another/folder/$zip" || fail "$zip diffe
 files=$(unzip -Z1 "$work/first/$zip" | sed 's|^[^/]*/||' | sort | tr '\n' ' ')
 [ "$files" = "LICENSE.txt README.txt changelog.txt rpn.exe rpn.pl.txt rpn.txt " ] || fail "$zip holds: $files"
 echo "$zip: the same bytes from two builds, with rpn.exe, the manuals as text and the documents"
+
+# Every version the zip states, in its name, its README, the manuals' footers and rpn.exe's
+# version resource (windres reads it back from the exe as it was compiled), is the version of
+# the changelog it ships; the resource's four numbers are its numbers and a 0.
+mkdir "$work/zip"
+unzip -q "$work/first/$zip" -d "$work/zip"
+in=$(echo "$work"/zip/*)
+x86_64-w64-mingw32-windres -i "$in/rpn.exe" -O rc -o "$work/resource.rc" || fail "rpn.exe has no resources"
+value() { sed -n 's/^ *VALUE "'"$1"'", "\(.*\)"$/\1/p' "$work/resource.rc"; }
+numbers=$(sed -n 's/^ *FILEVERSION \([0-9]*\), \([0-9]*\), \([0-9]*\), 0$/\1.\2.\3/p' "$work/resource.rc")
+product_numbers=$(sed -n 's/^ *PRODUCTVERSION \([0-9]*\), \([0-9]*\), \([0-9]*\), 0$/\1.\2.\3/p' "$work/resource.rc")
+shipped=$(shipped_version "$in/changelog.txt")
+agree "$zip" "$in/changelog.txt" "its name" "$(sed -n 's/^rpn-\(.*\)-win64\.zip$/\1/p' <<<"$zip")" \
+    "its folder" "$(basename "$in" | sed -n 's/^rpn-\(.*\)-win64$/\1/p')" \
+    "README.txt" "$(tr -d '\r' <"$in/README.txt" | sed -n 's/^This is version \(.*\)\.$/\1/p')" \
+    "rpn.txt's footer" "$(footer_version <"$in/rpn.txt")" "rpn.pl.txt's footer" "$(footer_version <"$in/rpn.pl.txt")" \
+    "rpn.exe's FileVersion" "$(value FileVersion)" "rpn.exe's ProductVersion" "$(value ProductVersion)" \
+    "rpn.exe's FILEVERSION" "$numbers${shipped#"${shipped%%~*}"}" \
+    "rpn.exe's PRODUCTVERSION" "$product_numbers${shipped#"${shipped%%~*}"}"
+for pair in OriginalFilename=rpn.exe InternalName=rpn ProductName=rpn CompanyName=rpn; do
+    [ "$(value "${pair%%=*}")" = "${pair#*=}" ] || fail "rpn.exe's ${pair%%=*} is '$(value "${pair%%=*}")', not '${pair#*=}'"
+done
+[ -n "$(value LegalCopyright)" ] && grep -qxF "$(value LegalCopyright)" "$root/LICENSE" || fail "rpn.exe's copyright is not LICENSE's"
+[ -n "$(value FileDescription)" ] || fail "rpn.exe has no FileDescription"
+echo "rpn.exe: its version resource names rpn.exe of rpn $shipped, with the licence's copyright"
 
 # The documents as Notepad and the console show them: CRLF line ends; the English manual in
 # ASCII, the Polish one in UTF-8 behind a byte-order mark.
