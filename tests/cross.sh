@@ -30,7 +30,7 @@ fail() { echo "FAIL: $1"; exit 1; }
 # job each.
 build() { # CPU
     cmake -S "$root" -B "$work/$1" --toolchain "$root/cross-linux.cmake" -DRPN_CPU="$1" -DRPN_WERROR=ON &&
-        cmake --build "$work/$1" -j1 --target rpn stos failmalloc && touch "$work/$1.built"
+        cmake --build "$work/$1" -j1 --target rpn stos failmalloc failwrite && touch "$work/$1.built"
 }
 began=$SECONDS
 for ((i = 0; i < ${#cpus[@]}; i += 2)); do
@@ -64,10 +64,12 @@ for cpu in "${cpus[@]}"; do
     # loader under qemu loads it. A skip of those tests means it did not.
     log=$work/$cpu.log
     RPN_BINARY=$build/tests/rpn-emulated RPN_FAILMALLOC=$build/tests/libfailmalloc.so \
+        RPN_FAILWRITE=$build/tests/libfailwrite.so \
         ctest --test-dir "$unix_build" -R '^(E2e|CtrlZ|Frame|Pipe|Fault|Faults)\.' --no-tests=error -j2 \
         --output-on-failure >"$log" || { cat "$log"; fail "$cpu: the tests above failed"; }
     grep 'tests passed' "$log"
     grep -q 'Faults\..*Skipped' "$log" && fail "$cpu: the preloaded malloc was not loaded under qemu"
+    grep -qE 'Fault\.Row/(.*Once|ShortWrites.*) .*Skipped' "$log" && fail "$cpu: the preloaded write was not loaded under qemu"
     grep -E 'Skipped|Not Run' "$log" || true
 
     wait $terminal || { cat "$work/$cpu.terminal"; fail "$cpu: the terminal sessions failed"; }

@@ -158,6 +158,14 @@ std::string failed(const char *what, int errnum)
 // The start of what yes feeds it there, longer than any of those rows takes.
 const std::string endless = repeat("1 2 + #\n", 20000);
 
+// The write to preload: the one built beside the tests, or RPN_FAILWRITE when the calculator
+// under test was built for another CPU and needs one built for that CPU too.
+std::string failwrite()
+{
+    const char *given = std::getenv("RPN_FAILWRITE");
+    return given != nullptr && *given != '\0' ? given : FAILWRITE;
+}
+
 // The calculator with its writes to standard output made to misbehave (see failwrite.c).
 #define FAULTY_WRITES(mode) "RPN_FAULT_WRITE=" mode " LD_PRELOAD=$FAILWRITE ASAN_OPTIONS=verify_asan_link_order=0 $RPN"
 // Where preloading works, the first write fails and the run ends with status 1.
@@ -268,19 +276,22 @@ const Failure failures[] = {
 
 #undef ENDLESS
 
-// Standard error without the line that qemu-user, running the calculator for another CPU, adds
-// when a signal that dumps core ends it: that line is the emulator's, not the calculator's.
+// Standard error without the lines that running the calculator for another CPU under qemu-user
+// adds: the emulator's own when a signal that dumps core ends it, and the host's loader's when
+// it cannot load the write preloaded for that CPU (qemu's loader for the calculator does).
 // Every other byte stays as it was written.
 std::string calculators_own(std::string err)
 {
-    const std::string note = "qemu: uncaught target signal";
-    for (std::size_t at = err.find(note); at != std::string::npos; at = err.find(note, at)) {
-        if (at > 0 && err[at - 1] != '\n') {
-            at += note.size();
-            continue;
+    for (const std::string &note :
+         {std::string("qemu: uncaught target signal"), "ERROR: ld.so: object '" + failwrite() + "'"}) {
+        for (std::size_t at = err.find(note); at != std::string::npos; at = err.find(note, at)) {
+            if (at > 0 && err[at - 1] != '\n') {
+                at += note.size();
+                continue;
+            }
+            const std::size_t end = err.find('\n', at);
+            err.erase(at, end == std::string::npos ? std::string::npos : end - at + 1);
         }
-        const std::size_t end = err.find('\n', at);
-        err.erase(at, end == std::string::npos ? std::string::npos : end - at + 1);
     }
     return err;
 }
@@ -310,7 +321,7 @@ TEST_P(Fault, Row)
     const std::string d = temp_dir();
     ASSERT_NE(d, "");
     const std::string env = "cd '" + d + "' && export PATH=\"$PWD:$PATH\" RPN='" + calculator() +
-                            "' STDIO_AS='" STDIO_AS "' FAILWRITE='" FAILWRITE "' && ";
+                            "' STDIO_AS='" STDIO_AS "' FAILWRITE='" + failwrite() + "' && ";
     if (c.needs != nullptr && std::system((env + c.needs + " >/dev/null 2>&1").c_str()) != 0) {
         std::filesystem::remove_all(d);
         GTEST_SKIP() << "this system cannot run the row: " << c.needs << " fails";
