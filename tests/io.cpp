@@ -328,9 +328,6 @@ TEST_P(Fault, Row)
     }
     std::filesystem::create_symlink("/bin/true", d + "/clear");
     std::ofstream(d + "/in", std::ios::binary) << c.input;
-    // What the same input makes without a fault, whose start is all a fault may leave.
-    ASSERT_EQ(std::system((env + "$RPN <in >whole 2>/dev/null").c_str()), 0);
-    const std::string whole = slurp(d + "/whole");
     std::ofstream(d + "/run.sh") << c.shell;
     const auto began = std::chrono::steady_clock::now();
     const double cpu_before = cpu_of_children();
@@ -338,12 +335,23 @@ TEST_P(Fault, Row)
     const double cpu = cpu_of_children() - cpu_before;
     const auto took = std::chrono::steady_clock::now() - began;
     const std::string out = slurp(d + "/out"), err = calculators_own(slurp(d + "/err"));
+    // What the same input makes without a fault, as far as the row wrote: all that a fault may
+    // leave is its start. The row may have replaced the clear, so this run has one of its own.
+    std::string whole;
+    if (c.alone) {
+        std::filesystem::create_directory(d + "/fault-free");
+        std::filesystem::create_symlink("/bin/true", d + "/fault-free/clear");
+        const std::string fault_free = env + "cd fault-free && PATH=\"$PWD:$PATH\" $RPN <../in 2>/dev/null | head -c " +
+                                       std::to_string(out.size()) + " >whole";
+        EXPECT_EQ(std::system(fault_free.c_str()), 0);
+        whole = slurp(d + "/fault-free/whole");
+    }
     std::filesystem::remove_all(d);
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(err, c.err);
     EXPECT_PRED_FORMAT2(same_bytes, c.out, out);
     if (c.alone) {
-        EXPECT_PRED_FORMAT2(same_bytes, whole.substr(0, out.size()), out) << "not the start of the fault-free output";
+        EXPECT_PRED_FORMAT2(same_bytes, whole, out) << "not the start of the fault-free output";
     }
     EXPECT_LT(took, std::chrono::seconds(c.within)) << "the run did not end soon after the fault";
     // A wait that polls and returns at once would spin through all the time the row waits.
