@@ -28,8 +28,7 @@ inline void wyslij_calosc(const char *text, std::size_t size)
     while (size > 0 && out.write_errno == 0) {
         const std::ptrdiff_t n = wyslij(1, text, size);
         if (n <= 0) {
-            if (out.write_errno == 0)
-                out.write_errno = n < 0 ? errno : EIO;
+            out.write_errno = n < 0 ? errno : EIO;
             return;
         }
         text += n;
