@@ -337,22 +337,19 @@ TEST_P(Fault, Row)
     const std::string out = slurp(d + "/out"), err = calculators_own(slurp(d + "/err"));
     // What the same input makes without a fault, as far as the row wrote: all that a fault may
     // leave is its start. The row may have replaced the clear, so this run has one of its own.
-    std::string whole;
     if (c.alone) {
         std::filesystem::create_directory(d + "/fault-free");
         std::filesystem::create_symlink("/bin/true", d + "/fault-free/clear");
         const std::string fault_free = env + "cd fault-free && PATH=\"$PWD:$PATH\" $RPN <../in 2>/dev/null | head -c " +
                                        std::to_string(out.size()) + " >whole";
         EXPECT_EQ(std::system(fault_free.c_str()), 0);
-        whole = slurp(d + "/fault-free/whole");
+        EXPECT_PRED_FORMAT2(same_bytes, slurp(d + "/fault-free/whole"), out)
+            << "not the start of the fault-free output";
     }
     std::filesystem::remove_all(d);
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(err, c.err);
     EXPECT_PRED_FORMAT2(same_bytes, c.out, out);
-    if (c.alone) {
-        EXPECT_PRED_FORMAT2(same_bytes, whole, out) << "not the start of the fault-free output";
-    }
     EXPECT_LT(took, std::chrono::seconds(c.within)) << "the run did not end soon after the fault";
     // A wait that polls and returns at once would spin through all the time the row waits.
     if (c.waits) {
