@@ -23,13 +23,15 @@ constexpr std::string_view za_duzo = "Blad: Za duzo liczb na stosie! Nie wiem kt
 constexpr std::string_view nic_zapisanego = "Blad: Stos do zapisywania jest pusty!\n";
 constexpr std::string_view sam_w_sobie = "rpn: plik wejsciowy jest plikiem wyjsciowym\n";
 
-// Sends out what was written first, so that a file or a pipe gets the bytes in the order a
-// terminal shows them. After a failed write the clear is left out like every other byte.
+// Clears the screen. What clear writes comes back to be written like the calculator's own
+// bytes; where it writes to the output itself (cls), what was written before goes out first,
+// so that the bytes arrive in the order a terminal shows them. After a failed write the clear
+// is left out like every other byte.
 void wyczysc()
 {
     wypchnij();
     if (out.write_errno == 0)
-        wyczysc_ekran();
+        wyczysc_ekran(pisz);
 }
 
 // Writes a text and a newline, as puts does.

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
+#include <string_view>
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #else
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -102,7 +104,9 @@ inline std::ptrdiff_t wyslij(int fd, const char *text, std::size_t size)
     return n;
 }
 
-inline void wyczysc_ekran()
+// cls works the console itself, and what it writes into a file or a pipe goes there straight,
+// so the calculator sends out what it has written first and `pisz` never gets any of it.
+inline void wyczysc_ekran(void (*)(std::string_view))
 {
     [[maybe_unused]] const int status = std::system("cls"); // NOLINT(cert-env33-c): it is wanted
 }
@@ -162,15 +166,64 @@ inline std::ptrdiff_t wyslij(int fd, const char *text, std::size_t size)
     return n;
 }
 
+// `fd` moved to 3 or above, closed on exec: a pipe made while standard input or output is
+// closed would otherwise take its place. -1 when it cannot be moved.
+inline int wyzej(int fd)
+{
+    const int moved = fd < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    if (fd >= 0)
+        close(fd);
+    return moved;
+}
+
+inline bool bez_czekania(int fd)
+{
+    const int flags = fcntl(fd, F_GETFL);
+    return flags != -1 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) != -1;
+}
+
+// Runs clear with a pipe as its standard output, and hands what it wrote to `take`, so that
+// those bytes go out as the calculator's own do: waited for on a busy output, not at all after
+// a failed write. Its end of the pipe does not wait: a clear that writes more than the pipe
+// holds loses the rest rather than hang the calculator, which reads only once it has ended.
+// Where no pipe can be had, clear writes to standard output itself, as it always did.
+inline int wyczysc_przez_rure(void (*take)(std::string_view))
+{
+    int ends[2] = {-1, -1};
+    if (pipe(ends) != 0)
+        ends[0] = ends[1] = -1;
+    const int from = wyzej(ends[0]);
+    const int to = wyzej(ends[1]);
+    const int saved = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    const bool closed = saved == -1 && errno == EBADF; // and so it is left
+    const bool piped = from != -1 && to != -1 && (saved != -1 || closed) && bez_czekania(from) && bez_czekania(to) &&
+                       dup2(to, STDOUT_FILENO) != -1;
+    const int status = std::system("clear"); // NOLINT(cert-env33-c): it is wanted
+    if (piped)
+        static_cast<void>(closed ? close(STDOUT_FILENO) : dup2(saved, STDOUT_FILENO));
+    for (const int fd : {to, saved})
+        if (fd != -1)
+            close(fd);
+    // Until the pipe is empty: a program that clear left running cannot keep the calculator waiting.
+    char bytes[4096];
+    ssize_t n = 0;
+    while (piped && ((n = read(from, bytes, sizeof bytes)) > 0 || (n < 0 && errno == EINTR)))
+        if (n > 0)
+            take({bytes, static_cast<std::size_t>(n)});
+    if (from != -1)
+        close(from);
+    return status;
+}
+
 // While the command runs, system() keeps Ctrl-C and Ctrl-\ from the calculator. A clear that
 // either of them ended was meant to end the calculator too; unless the calculator was started
-// with that signal ignored, and then the run goes on. With SIGCHLD ignored, as some job runners
-// leave it, system() could not collect the clear's status at all; the calculator has no other
-// children, so the default costs nothing.
-inline void wyczysc_ekran()
+// with that signal ignored or blocked, and then the run goes on. With SIGCHLD ignored, as some
+// job runners leave it, system() could not collect the clear's status at all; the calculator
+// has no other children, so the default costs nothing.
+inline void wyczysc_ekran(void (*take)(std::string_view))
 {
     static_cast<void>(std::signal(SIGCHLD, SIG_DFL));
-    const int status = std::system("clear"); // NOLINT(cert-env33-c): it is wanted
+    const int status = wyczysc_przez_rure(take);
     if (status != -1 && WIFSIGNALED(status) && (WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGQUIT))
         static_cast<void>(std::raise(WTERMSIG(status)));
 }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 #include "platforma.h"
 #include "wyjscie.h"
@@ -22,23 +23,26 @@ struct konsola {
     int read_errno = 0;
 };
 
-// Reads the next block of input, sending out everything written so far first: a program that
-// sends a line and waits gets its answer, and on bulk input that is once a block, not once an
-// answer. False from the end of input on, and from the first failed write on, since no answer
-// could arrive any more and reading on would only waste the user's time.
+// Reads the next block of input after the bytes not yet taken, sending out everything written
+// so far first: a program that sends a line and waits gets its answer, and on bulk input that
+// is once a block, not once an answer. False from the end of input on, and from the first
+// failed write on, since no answer could arrive any more and reading on would only waste the
+// user's time.
 bool dolej(konsola &k)
 {
     if (k.ended)
         return false;
     wypchnij();
-    const std::ptrdiff_t n = out.write_errno == 0 ? czytaj(k.buf, sizeof k.buf) : 0;
+    k.len -= k.pos;
+    std::memmove(k.buf, k.buf + k.pos, k.len);
+    k.pos = 0;
+    const std::ptrdiff_t n = out.write_errno == 0 ? czytaj(k.buf + k.len, sizeof k.buf - k.len) : 0;
     if (n <= 0) {
         k.ended = true;
         k.read_errno = n < 0 ? errno : 0;
         return false;
     }
-    k.pos = 0;
-    k.len = static_cast<std::size_t>(n);
+    k.len += static_cast<std::size_t>(n);
     return true;
 }
 
@@ -50,11 +54,25 @@ int bajt(konsola &k)
     return static_cast<unsigned char>(k.buf[k.pos++]);
 }
 
+// The byte `ahead` places after the next one, without taking any; EOF if the input ends first.
+int podglad(konsola &k, std::size_t ahead)
+{
+    while (k.pos + ahead >= k.len)
+        if (!dolej(k))
+            return EOF;
+    return static_cast<unsigned char>(k.buf[k.pos + ahead]);
+}
+
+bool miedzy(int ch, int lo, int hi)
+{
+    return ch >= lo && ch <= hi;
+}
+
 // Takes the next byte only if it lies between `lo` and `hi`; any other is left to be read next.
 bool bierz(konsola &k, int lo, int hi)
 {
     const int ch = bajt(k);
-    if (ch >= lo && ch <= hi)
+    if (miedzy(ch, lo, hi))
         return true;
     if (ch != EOF)
         --k.pos; // bajt has just handed it out of the buffer, so it is still there
@@ -62,6 +80,19 @@ bool bierz(konsola &k, int lo, int hi)
 }
 
 constexpr int esc = 27;
+
+// After ESC O, the parameters and the final byte of a key such as Shift+F1, ESC O 2 P or
+// ESC O 1 ; 2 P. They are taken only when the final byte comes, within a few bytes: without it
+// there is no key, and the bytes after ESC O are read as they are.
+void ss3(konsola &k)
+{
+    constexpr std::size_t longest = 16;
+    std::size_t n = 0;
+    while (n < longest && miedzy(podglad(k, n), 0x30, 0x3F))
+        ++n;
+    if (miedzy(podglad(k, n), 0x40, 0x7E))
+        k.pos += n + 1;
+}
 
 // The next character. A key that a terminal sends as a sequence (Delete is ESC [ 3 ~, F5 is
 // ESC [ 1 5 ~, Home may be ESC O H) arrives whole as one ESC, which no command knows, so the
@@ -78,7 +109,7 @@ int znak(konsola &k)
             ;
         bierz(k, 0x40, 0x7E); // the final byte
     } else if (bierz(k, 'O', 'O')) {
-        bierz(k, 0x40, 0x7E);
+        ss3(k);
     }
     return esc;
 }

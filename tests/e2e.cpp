@@ -143,6 +143,15 @@ const Case cases[] = {
     {"SequenceCutByNewline", "\x1b[12\n3 ?", stack("3 "), 0},
     {"SequenceCutByAnother", "1\x1b[\x1b[3~ ?", stack("1 "), 0},
     {"Ss3CutByDigit", "\x1bO3 ?", stack("3 "), 0},
+    // Shift+F1 as some terminals send it: parameters after ESC O, then the final byte
+    {"Ss3WithParameter", "7\x1bO2P ?", stack("7 "), 0},
+    {"Ss3WithTwoParameters", "7\x1bO1;2P ?", stack("7 "), 0},
+    {"Ss3ParametersWithoutFinal", "\x1bO1;2\n?", stack("2 1 "), 0},
+    // split between two blocks of input: before a key's parameter, before its final byte, and
+    // amid parameters that no final byte ends
+    {"Ss3AcrossBlocks", "7 " + std::string(65532, ' ') + "\x1bO2P ?", stack("7 "), 0},
+    {"Ss3FinalInNextBlock", "7 " + std::string(65531, ' ') + "\x1bO2P ?", stack("7 "), 0},
+    {"Ss3ParametersWithoutFinalAcrossBlocks", "7 " + std::string(65530, ' ') + "\x1bO1;2 ?", stack("2 1 7 "), 0},
     // the keypad's 1, 3 and 7 in application mode: their final bytes are commands' letters
     {"Keypad1IsNoQuit", "7\x1bOq ?", stack("7 "), 0},
     {"Keypad3IsNoSave", "7\x1bOs w", nothing_saved, 0},

@@ -1,7 +1,7 @@
 // Runs the calculator's own main many times in one process, under AFL++'s persistent mode.
 // The calculator is compiled with its main renamed to rpn_main and linked with
 // --wrap=read,--wrap=system,--wrap=exit, so that standard input is the fuzzer's test case,
-// clearing the screen costs nothing, and the end of a run comes back here. Each run starts
+// clearing the screen runs nothing, and the end of a run comes back here. Each run starts
 // from the fresh stacks and input state that main and the input loop make for themselves.
 // The wrapping reaches every object linked, AFL++'s runtime too, so outside a run the real
 // functions are called.
@@ -28,9 +28,11 @@ extern "C" ssize_t __real_read(int fd, void *buf, std::size_t n);
 extern "C" int __real_system(const char *command);
 extern "C" [[noreturn]] void __real_exit(int status);
 
+// Standard input is the test case; any other file, such as the pipe that clear writes into,
+// is read as it is.
 extern "C" ssize_t __wrap_read(int fd, void *buf, std::size_t n)
 {
-    if (!running)
+    if (!running || fd != STDIN_FILENO)
         return __real_read(fd, buf, n);
     n = std::min(n, input_size - input_pos);
     std::memcpy(buf, input + input_pos, n);

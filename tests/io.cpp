@@ -9,11 +9,13 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "uruchom.h"
 
@@ -88,14 +90,26 @@ TEST(Pipe, AnswerBeforeNextLine)
     EXPECT_EQ(exit_status(raw), 0);
 }
 
+// What reaches the file "out": the text, where "<clear>" stands for what clear writes, as far
+// as `size` bytes.
+struct Written {
+    std::string text;
+    std::size_t size = std::string::npos;
+    Written(const char *t) : text(t) {}            // NOLINT: a whole text is the usual case
+    Written(std::string t) : text(std::move(t)) {} // NOLINT
+    Written(std::size_t n, std::string t) : text(std::move(t)), size(n) {}
+};
+
 // The fault matrix: each row runs the calculator, as $RPN, under one failure of the world
-// around it, most with an endless producer of input. Every run must end within seconds.
+// around it, most with an endless producer of input. Every run must end within seconds. Each
+// row runs twice: with a clear that writes nothing, and with the system's own clear, which
+// writes its escape codes.
 struct Failure {
     const char *name;
     const char *needs; // a shell command that fails where the row cannot run, or nullptr
     std::string input; // what the calculator reads, or the start of it where a program feeds it
     std::string shell; // runs the calculator as $RPN, with the input in the file "in"
-    std::string out;   // what reaches the file "out", where the case writes there
+    Written out;       // what reaches the file "out", where the case writes there
     std::string err;
     int status;
     int within = 10;    // seconds the run may take
@@ -105,7 +119,7 @@ struct Failure {
 
 std::string screens_only(const std::string &between)
 {
-    return start_screen + between + farewell_screen;
+    return "<clear>" + start_screen + between + "<clear>" + farewell_screen;
 }
 
 std::string repeat(const std::string &text, int n)
@@ -128,23 +142,30 @@ const std::string listings = ones(20000) + std::string(20000, '?');
 // More than a block of input after a "q".
 const std::string rest = " is left for the next program\n" + repeat("0123456789abcdef", 8192);
 
-// A stand-in clear that takes its time, and a signal sent to the calculator's whole process
-// group while it runs, as Ctrl-C or Ctrl-\ at a terminal does.
-#define DURING_CLEAR(signal)                                                                                           \
-    "ulimit -c 0; rm clear; printf '#!/bin/sh\\ntouch clearing\\nexec sleep 5\\n' >clear; chmod +x clear;"             \
-    " set -m; $RPN <in >out 2>err & until [ -e clearing ]; do sleep 0.05; done; kill -" signal " -$!; wait $!"
+// A stand-in clear that takes its time, the first time it runs, and a signal sent to the
+// calculator's whole process group while it runs, as Ctrl-C or Ctrl-\ at a terminal does.
+#define DURING_CLEAR(signal, seconds)                                                                                  \
+    "ulimit -c 0; rm clear; printf '#!/bin/sh\\n[ -e clearing ] && exit\\ntouch clearing\\nexec sleep " seconds        \
+    "\\n' >clear;"                                                                                                     \
+    " chmod +x clear; set -m; $RPN <in >out 2>err & until [ -e clearing ]; do sleep 0.05; done; kill -" signal         \
+    " -$!; wait $!"
+// $RPN started with SIGINT blocked, as a careless parent may leave it.
+#define INT_BLOCKED                                                                                                    \
+    "blocked() { perl -MPOSIX -e 'sigprocmask(SIG_BLOCK, POSIX::SigSet->new(SIGINT)) or die; exec @ARGV' -- \"$@\"; "  \
+    "};"                                                                                                               \
+    " RPN=\"blocked $RPN\"; "
 
 // With the start screen, exactly the kilobyte that ulimit -f 1 allows, so that only the
 // farewell's write fails.
 const std::string kilobyte_listing = "Zawartosc stosu: " + ones(419) + "\n\n";
 
 // The first `size` bytes that an endless "1 2 + #" writes: the start screen, then answers.
-std::string answers(std::size_t size)
+Written answers(std::size_t size)
 {
-    std::string s = start_screen;
-    while (s.size() < size)
+    std::string s = "<clear>" + start_screen;
+    while (s.size() < size + 100)
         s += "Wynik rownania: 3\n\n";
-    return s.substr(0, size);
+    return {size, s};
 }
 
 // The message for a failed write or read, with the system's own words for its reason.
@@ -177,6 +198,7 @@ const std::string mixed_answers = "Zawartosc stosu: " + ones(30000) + "\n\n" +
                                   repeat("Blad: Stos jest pusty!\n\n", 10000) + repeat("Wynik rownania: 3\n\n", 5000);
 
 const std::string input_is_output = "rpn: plik wejsciowy jest plikiem wyjsciowym\n";
+const std::string nothing_saved = "Blad: Stos do zapisywania jest pusty!\n\n";
 
 const Failure failures[] = {
     // The output fails: the run ends at the first failed write, and nothing more is written,
@@ -186,6 +208,9 @@ const Failure failures[] = {
      failed("blad zapisu", ENOSPC), 1},
     {"FullDeviceEndless", "test -w /dev/full", endless, ENDLESS(">/dev/full 2>err"), "", failed("blad zapisu", ENOSPC),
      1},
+    // An input that stays open and idle: the run does not wait for it once a write has failed.
+    {"FullDeviceIdleInput", "test -w /dev/full", "", "$RPN >/dev/full 2>err < <(sleep 10)", "",
+     failed("blad zapisu", ENOSPC), 1, 1},
     // a file system of one page fills up after some answers
     {"DeviceFillingUpEndless", "unshare -Urm true", endless,
      "mkdir full && unshare -Urm bash -c 'mount -t tmpfs -o size=4k rpn full || exit 99;"
@@ -194,17 +219,16 @@ const Failure failures[] = {
     {"ClosedOutputEndless", nullptr, endless, ENDLESS(">&- 2>err"), "", failed("blad zapisu", EBADF), 1},
     // The first kilobyte is written, everything after it fails.
     {"WriteFailingMidRun", nullptr, ones(1000) + "? q", "trap '' XFSZ; ulimit -f 1; $RPN <in >out 2>err",
-     screens_only(listing).substr(0, 1024), failed("blad zapisu", EFBIG), 1},
+     Written(1024, screens_only(listing)), failed("blad zapisu", EFBIG), 1},
     {"FileLimitEndless", nullptr, endless, "trap '' XFSZ; ulimit -f 1; " ENDLESS(">out 2>err"), answers(1024),
      failed("blad zapisu", EFBIG), 1},
     {"OnlyTheFarewellFails", nullptr, ones(419) + "? q", "trap '' XFSZ; ulimit -f 1; $RPN <in >out 2>err",
-     screens_only(kilobyte_listing).substr(0, 1024), failed("blad zapisu", EFBIG), 1},
+     Written(1024, screens_only(kilobyte_listing)), failed("blad zapisu", EFBIG), 1},
     // A reader that goes away ends the calculator by SIGPIPE, as it ends other tools; where
     // SIGPIPE is ignored, the failed write ends it.
-    {"ReaderGoneEndless", nullptr, endless, ENDLESS("2>err | head -c 10 >out"), start_screen.substr(0, 10), "",
-     128 + SIGPIPE},
-    {"SigpipeIgnoredEndless", nullptr, endless, "trap '' PIPE; " ENDLESS("2>err | head -c 10 >out"),
-     start_screen.substr(0, 10), failed("blad zapisu", EPIPE), 1},
+    {"ReaderGoneEndless", nullptr, endless, ENDLESS("2>err | head -c 10 >out"), Written(10, start), "", 128 + SIGPIPE},
+    {"SigpipeIgnoredEndless", nullptr, endless, "trap '' PIPE; " ENDLESS("2>err | head -c 10 >out"), Written(10, start),
+     failed("blad zapisu", EPIPE), 1},
     // the input: not ready yet is waited for, a failure ends the run
     {"NonBlockingInputLate", "$STDIO_AS nonblock true", "2 3 +\n4 *",
      "{ sleep 1; printf '2 3 +\\n'; sleep 1; printf '4 *'; } | $STDIO_AS nonblock $RPN >out 2>err",
@@ -222,12 +246,26 @@ const Failure failures[] = {
     {"NonBlockingPipeReadLate", "$STDIO_AS nonblock-out true", repeat("1 2 + #\n", 50000),
      "$STDIO_AS nonblock-out $RPN <in 2>err | { sleep 1; cat >out; }; exit ${PIPESTATUS[0]}",
      screens_only(repeat("Wynik rownania: 3\n\n", 50000)), "", 0, 10, true},
+    // With the system's clear, a pipe exactly full (64 KiB) when the final clear runs: what the
+    // clear writes waits like any other byte.
+    {"NonBlockingPipeFullAtTheFinalClear", "$STDIO_AS nonblock-out true", "w" + ones(32650) + "? q",
+     "$STDIO_AS nonblock-out $RPN <in 2>err | { sleep 1; cat >out; }; exit ${PIPESTATUS[0]}",
+     screens_only(nothing_saved + "Zawartosc stosu: " + ones(32650) + "\n\n"), "", 0, 10, true},
+    // Every process's first write to the output finds it busy (EAGAIN), the clear's included.
+    {"FirstWriteOfEachBusy", "strace -o /dev/null true", "2 3 + q",
+     "strace -f -qq -o /dev/null -P \"$PWD/out\" -e trace=write -e inject=write:error=EAGAIN:when=1 $RPN <in >out "
+     "2>err",
+     screens_only("Wynik rownania: 5\n\n"), "", 0},
+    // A non-blocking terminal stopped with Ctrl-S after an answer, and then q, and started again
+    // with Ctrl-Q a second later: the final clear waits for it like the farewell.
+    {"StoppedTerminalAroundQ", "$STDIO_AS stopped-pty /dev/null true", "2 3 +\n\x13q\x11",
+     "$STDIO_AS stopped-pty in $RPN >out 2>err", screens_only("Wynik rownania: 5\n\n"), "", 0, 10, true},
     // The first failed write ends the run before the next command, however much of the block
     // of input is left, and however long each command would take.
     {"FileLimitAmidListings", nullptr, listings, "trap '' XFSZ; ulimit -f 1; $RPN <in >out 2>err",
-     screens_only("Zawartosc stosu: " + ones(20000)).substr(0, 1024), failed("blad zapisu", EFBIG), 1, 2},
+     Written(1024, screens_only("Zawartosc stosu: " + ones(20000))), failed("blad zapisu", EFBIG), 1, 2},
     {"SigpipeIgnoredAmidListings", nullptr, listings,
-     "trap '' PIPE; $RPN <in 2>err | head -c 10 >out; exit ${PIPESTATUS[0]}", start_screen.substr(0, 10),
+     "trap '' PIPE; $RPN <in 2>err | head -c 10 >out; exit ${PIPESTATUS[0]}", Written(10, start),
      failed("blad zapisu", EPIPE), 1, 2},
     // At "q" a file is left just past it, for the next program; a pipe cannot be, and is left alone.
     {"RestOfFileLeftAfterQ", nullptr, "2 3 + q" + rest, "{ $RPN; cat; } <in >out 2>err",
@@ -235,26 +273,33 @@ const Failure failures[] = {
     {"RestOfPipeNotTouched", nullptr, "2 3 + q and more", "cat in | { $RPN; cat; } >out 2>err",
      screens_only("Wynik rownania: 5\n\n"), "", 0},
     // The keys that end a clear end the calculator, which system() kept them from.
-    {"CtrlCDuringClear", nullptr, "2 3 +", DURING_CLEAR("INT"), "", "", 128 + SIGINT},
-    {"QuitKeyDuringClear", nullptr, "2 3 +", DURING_CLEAR("QUIT"), "", "", 128 + SIGQUIT},
+    {"CtrlCDuringClear", nullptr, "2 3 +", DURING_CLEAR("INT", "5"), "", "", 128 + SIGINT},
+    {"QuitKeyDuringClear", nullptr, "2 3 +", DURING_CLEAR("QUIT", "5"), "", "", 128 + SIGQUIT},
     // Started with SIGCHLD ignored, as some job runners leave it, the clear's end is seen all the same.
-    {"CtrlCDuringClearChildrenIgnored", nullptr, "2 3 +", "trap '' CHLD; " DURING_CLEAR("INT"), "", "", 128 + SIGINT},
-    {"QuitKeyDuringClearChildrenIgnored", nullptr, "2 3 +", "trap '' CHLD; " DURING_CLEAR("QUIT"), "", "",
+    {"CtrlCDuringClearChildrenIgnored", nullptr, "2 3 +", "trap '' CHLD; " DURING_CLEAR("INT", "5"), "", "",
+     128 + SIGINT},
+    {"QuitKeyDuringClearChildrenIgnored", nullptr, "2 3 +", "trap '' CHLD; " DURING_CLEAR("QUIT", "5"), "", "",
      128 + SIGQUIT},
+    // Started with SIGINT ignored or blocked, Ctrl-C ends neither the clear, which inherits that,
+    // nor the run.
+    {"CtrlCDuringClearIgnored", nullptr, "2 3 +", "trap '' INT; " DURING_CLEAR("INT", "1"),
+     screens_only("Wynik rownania: 5\n\n"), "", 0},
+    {"CtrlCDuringClearBlocked", "perl -MPOSIX -e 1", "2 3 +", INT_BLOCKED DURING_CLEAR("INT", "1"),
+     screens_only("Wynik rownania: 5\n\n"), "", 0},
     // A write that fails once, where the next would work: nothing follows the gap.
-    {"AnswerFailsOnce", preloads, "2 3 +", FAULTY_WRITES("once:2") " <in >out 2>err", start_screen,
+    {"AnswerFailsOnce", preloads, "2 3 +", FAULTY_WRITES("once:2") " <in >out 2>err", start,
      failed("blad zapisu", ENOSPC), 1},
-    {"BufferFailsOnce", preloads, repeat("1 2 + #\n", 5000) + "q", FAULTY_WRITES("once:2") " <in >out 2>err",
-     start_screen, failed("blad zapisu", ENOSPC), 1},
+    {"BufferFailsOnce", preloads, repeat("1 2 + #\n", 5000) + "q", FAULTY_WRITES("once:2") " <in >out 2>err", start,
+     failed("blad zapisu", ENOSPC), 1},
     // Writes that take part of what they are offered, down to one byte: every byte arrives once.
     {"ShortWrites", preloads, mixed, FAULTY_WRITES("short") " <in >out 2>err", screens_only(mixed_answers), "", 0},
     {"ShortWritesToTheFarewell", preloads, "2 3 +", FAULTY_WRITES("short") " <in >out 2>err",
      screens_only("Wynik rownania: 5\n\n"), "", 0},
     // A datagram socket takes a small write after refusing a large one.
     {"DatagramAnswers", "$STDIO_AS dgram true", repeat("1 2 + #", 5000) + "q", "$STDIO_AS dgram $RPN <in >out 2>err",
-     start_screen, failed("blad zapisu", EMSGSIZE), 1},
-    {"DatagramListing", "$STDIO_AS dgram true", ones(100000) + "? q", "$STDIO_AS dgram $RPN <in >out 2>err",
-     start_screen, failed("blad zapisu", EMSGSIZE), 1},
+     start, failed("blad zapisu", EMSGSIZE), 1},
+    {"DatagramListing", "$STDIO_AS dgram true", ones(100000) + "? q", "$STDIO_AS dgram $RPN <in >out 2>err", start,
+     failed("blad zapisu", EMSGSIZE), 1},
     // A file that is both the input and the output would be read back and answered until the
     // disk is full; it is refused before anything is written, and left as the shell left it.
     // The file limit stops a calculator that does not refuse it.
@@ -272,6 +317,7 @@ const Failure failures[] = {
 };
 
 #undef DURING_CLEAR
+#undef INT_BLOCKED
 #undef FAULTY_WRITES
 
 #undef ENDLESS
@@ -305,28 +351,85 @@ double cpu_of_children()
     return seconds(u.ru_utime) + seconds(u.ru_stime);
 }
 
-void PrintTo(const Failure &c, std::ostream *os)
+// The system's clear, as the tests' PATH finds it, and what it writes for an xterm; "" where
+// it is not installed.
+const std::string &system_clear()
 {
-    *os << c.shell;
+    static const std::string path = [] {
+        std::string found;
+        if (FILE *p = popen("command -v clear 2>/dev/null", "r")) {
+            char line[4096];
+            if (std::fgets(line, sizeof line, p) != nullptr)
+                found = line;
+            pclose(p);
+        }
+        return found.substr(0, found.find('\n'));
+    }();
+    return path;
 }
 
-class Fault : public testing::TestWithParam<Failure> {};
+std::string system_clears()
+{
+    std::string bytes;
+    if (FILE *p = popen(("TERM=xterm '" + system_clear() + "'").c_str(), "r")) {
+        for (int ch = 0; (ch = std::fgetc(p)) != EOF;)
+            bytes += static_cast<char>(ch);
+        pclose(p);
+    }
+    return bytes;
+}
 
-// The clear here writes nothing: its own complaints about a failing output are not the
-// calculator's.
+// The written text with each "<clear>" replaced by what the clear wrote.
+std::string with_clears(const Written &w, const std::string &clears)
+{
+    std::string text = w.text;
+    for (std::size_t at = 0; (at = text.find("<clear>", at)) != std::string::npos; at += clears.size())
+        text.replace(at, 7, clears);
+    return text.substr(0, w.size);
+}
+
+struct FaultRun {
+    const Failure *row;
+    bool system_clear; // with the system's clear for an xterm, else with one that writes nothing
+};
+
+void PrintTo(const FaultRun &r, std::ostream *os)
+{
+    *os << r.row->shell;
+}
+
+// Every row with a clear that writes nothing, and again with the system's clear, but for the
+// rows that write a clear of their own.
+std::vector<FaultRun> fault_runs()
+{
+    std::vector<FaultRun> runs;
+    for (const Failure &f : failures) {
+        runs.push_back({&f, false});
+        if (f.shell.find("rm clear;") == std::string::npos)
+            runs.push_back({&f, true});
+    }
+    return runs;
+}
+
+class Fault : public testing::TestWithParam<FaultRun> {};
+
 TEST_P(Fault, Row)
 {
-    const Failure &c = GetParam();
+    const Failure &c = *GetParam().row;
+    const bool real = GetParam().system_clear;
+    if (real && system_clear().empty())
+        GTEST_SKIP() << "the system has no clear (Debian: apt-get install ncurses-bin)";
+    const std::string clear = real ? system_clear() : "/bin/true";
     signal(SIGPIPE, SIG_DFL); // as a shell starts it, whatever the test runner set
     const std::string d = temp_dir();
     ASSERT_NE(d, "");
-    const std::string env = "cd '" + d + "' && export PATH=\"$PWD:$PATH\" RPN='" + calculator() +
+    const std::string env = "cd '" + d + "' && export PATH=\"$PWD:$PATH\" TERM=xterm RPN='" + calculator() +
                             "' STDIO_AS='" STDIO_AS "' FAILWRITE='" + failwrite() + "' && ";
     if (c.needs != nullptr && std::system((env + c.needs + " >/dev/null 2>&1").c_str()) != 0) {
         std::filesystem::remove_all(d);
         GTEST_SKIP() << "this system cannot run the row: " << c.needs << " fails";
     }
-    std::filesystem::create_symlink("/bin/true", d + "/clear");
+    std::filesystem::create_symlink(clear, d + "/clear");
     std::ofstream(d + "/in", std::ios::binary) << c.input;
     std::ofstream(d + "/run.sh") << c.shell;
     const auto began = std::chrono::steady_clock::now();
@@ -339,7 +442,7 @@ TEST_P(Fault, Row)
     // leave is its start. The row may have replaced the clear, so this run has one of its own.
     if (c.alone) {
         std::filesystem::create_directory(d + "/fault-free");
-        std::filesystem::create_symlink("/bin/true", d + "/fault-free/clear");
+        std::filesystem::create_symlink(clear, d + "/fault-free/clear");
         const std::string fault_free = env + "cd fault-free && PATH=\"$PWD:$PATH\" $RPN <../in 2>/dev/null | head -c " +
                                        std::to_string(out.size()) + " >whole";
         EXPECT_EQ(std::system(fault_free.c_str()), 0);
@@ -349,7 +452,7 @@ TEST_P(Fault, Row)
     std::filesystem::remove_all(d);
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(err, c.err);
-    EXPECT_PRED_FORMAT2(same_bytes, c.out, out);
+    EXPECT_PRED_FORMAT2(same_bytes, with_clears(c.out, real ? system_clears() : ""), out);
     EXPECT_LT(took, std::chrono::seconds(c.within)) << "the run did not end soon after the fault";
     // A wait that polls and returns at once would spin through all the time the row waits.
     if (c.waits) {
@@ -381,13 +484,65 @@ TEST(Writer, CrossesItsBuffer)
     }
 }
 
-// Otherwise OnlyTheFarewellFails would test a write failing before the farewell.
-TEST(Fixture, KilobyteListingFillsTheLimit)
+// Whether `s` is `unit` once or more, and nothing else.
+bool only(const std::string &s, const std::string &unit)
 {
-    EXPECT_EQ(screens_only(kilobyte_listing).find(farewell_screen), 1024u);
+    return !s.empty() && s.size() % unit.size() == 0 && repeat(unit, static_cast<int>(s.size() / unit.size())) == s;
 }
 
-INSTANTIATE_TEST_SUITE_P(, Fault, testing::ValuesIn(failures),
-                         [](const testing::TestParamInfo<Failure> &info) { return info.param.name; });
+// A clear that does more than clear the screen cannot hang the calculator: one that writes
+// without end loses what its pipe cannot hold, and a program it leaves behind holding its output
+// is not waited for. What it wrote arrives where the clear was. A clear that wrote to the output
+// itself would fill it without end; the file limit stops it.
+TEST(Clear, OddOnes)
+{
+    const struct {
+        const char *kind;
+        const char *script;
+    } cases[] = {
+        {"writes without end", "exec yes"},
+        {"leaves a program that holds its output", "sleep 5 &\necho y"},
+    };
+    const std::string body = "Wynik rownania: 5\n\n";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string("a clear that ") + c.kind);
+        const std::string d = temp_dir();
+        ASSERT_NE(d, "");
+        std::ofstream(d + "/clear") << "#!/bin/sh\n" << c.script << "\n";
+        std::filesystem::permissions(d + "/clear", std::filesystem::perms::owner_all);
+        std::ofstream(d + "/in") << "2 3 + q";
+        const auto began = std::chrono::steady_clock::now();
+        const int status = exit_status(std::system(("cd '" + d + "' && ulimit -f 1024 && PATH=\"$PWD:$PATH\" " +
+                                                    time_limit(20) + "'" + calculator() + "' <in >out 2>err")
+                                                       .c_str()));
+        const auto took = std::chrono::steady_clock::now() - began;
+        const std::string out = slurp(d + "/out"), err = slurp(d + "/err");
+        std::filesystem::remove_all(d);
+        EXPECT_EQ(status, 0);
+        EXPECT_LT(took, std::chrono::seconds(3));
+        EXPECT_EQ(err.find("rpn:"), std::string::npos) << err;
+        const std::size_t at = out.find(start_screen);
+        ASSERT_NE(at, std::string::npos) << "no start screen";
+        const std::size_t end = out.size() - farewell_screen.size();
+        ASSERT_TRUE(out.size() > at + start_screen.size() + body.size() + farewell_screen.size() &&
+                    out.compare(end, std::string::npos, farewell_screen) == 0)
+            << "no farewell at the end";
+        EXPECT_TRUE(only(out.substr(0, at), "y\n")) << "the first clear wrote something else";
+        EXPECT_EQ(out.substr(at + start_screen.size(), body.size()), body);
+        const std::size_t second = at + start_screen.size() + body.size();
+        EXPECT_TRUE(only(out.substr(second, end - second), "y\n")) << "the second clear wrote something else";
+    }
+}
+
+// Otherwise OnlyTheFarewellFails would test a write failing before the farewell, with the clear
+// that writes nothing; with the system's, the listing's write fails.
+TEST(Fixture, KilobyteListingFillsTheLimit)
+{
+    EXPECT_EQ(with_clears(screens_only(kilobyte_listing), "").find(farewell_screen), 1024u);
+}
+
+INSTANTIATE_TEST_SUITE_P(, Fault, testing::ValuesIn(fault_runs()), [](const testing::TestParamInfo<FaultRun> &info) {
+    return info.param.row->name + std::string(info.param.system_clear ? "_SystemClear" : "");
+});
 
 } // namespace

@@ -10,6 +10,11 @@
  *                                                nothing is read for a second, then what the
  *                                                program writes is read a kilobyte a
  *                                                millisecond and copied to standard output
+ *        stdio_as stopped-pty FILE PROGRAM [ARG...]  the same, but with Ctrl-S and Ctrl-Q
+ *                                                stopping and starting the output, as they
+ *                                                do at a terminal; FILE is typed with a
+ *                                                pause of a second before each of them, and
+ *                                                what the program writes is read at once
  *        stdio_as dgram PROGRAM [ARG...]         a datagram socket whose send buffer holds
  *                                                4 KiB, so that a larger write fails and a
  *                                                smaller one after it works; what arrives is
@@ -51,13 +56,15 @@ static int terminal(int *slave)
     return *slave < 0 ? -1 : master;
 }
 
-/* Bytes pass the terminal as they are: no echo, no line editing, no signals, no "\r\n". */
-static int raw(int fd)
+/* Bytes pass the terminal as they are: no echo, no line editing, no signals, no "\r\n"; and
+ * Ctrl-S and Ctrl-Q too, unless `flow`, when they stop and start the output. */
+static int raw(int fd, int flow)
 {
     struct termios t;
     if (tcgetattr(fd, &t) < 0)
         return 0;
-    t.c_iflag &= ~(tcflag_t)(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    t.c_iflag &= ~(tcflag_t)(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXANY);
+    t.c_iflag |= flow ? IXON : 0;
     t.c_oflag &= ~(tcflag_t)OPOST;
     t.c_lflag &= ~(tcflag_t)(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     t.c_cflag = (t.c_cflag & ~(tcflag_t)(CSIZE | PARENB)) | CS8;
@@ -88,7 +95,15 @@ static char *slurp(const char *path, size_t *size)
     return text;
 }
 
-static int slow_pty(const char *input_path, char **program)
+static void pause_for(time_t seconds)
+{
+    for (struct timespec left = {seconds, 0}; nanosleep(&left, &left) < 0 && errno == EINTR;)
+        ;
+}
+
+/* With `flow`, Ctrl-S and Ctrl-Q act, each typed after a pause, and the output is read at once;
+ * otherwise every byte is typed at once, and the output read late and slowly. */
+static int pty_session(const char *input_path, char **program, int flow)
 {
     size_t size, sent = 0;
     char *input = slurp(input_path, &size);
@@ -98,7 +113,7 @@ static int slow_pty(const char *input_path, char **program)
     const int master = terminal(&slave);
     if (master < 0)
         return cannot("a terminal");
-    if (!raw(slave) || !nonblocking(slave))
+    if (!raw(slave, flow) || !nonblocking(slave))
         return cannot("a raw, non-blocking terminal");
     const pid_t pid = fork();
     if (pid == 0) {
@@ -112,14 +127,23 @@ static int slow_pty(const char *input_path, char **program)
     }
     close(slave);
     while (sent < size) {
-        const ssize_t n = write(master, input + sent, size - sent);
-        if (n < 0 && errno != EINTR)
-            return cannot("typing at the terminal");
-        sent += n > 0 ? (size_t)n : 0;
+        const int control = input[sent] == 0x13 || input[sent] == 0x11;
+        size_t piece = 1;
+        while (sent + piece < size && !(flow && (input[sent + piece] == 0x13 || input[sent + piece] == 0x11)))
+            ++piece;
+        if (flow && control)
+            pause_for(1);
+        for (size_t done = 0; done < piece;) {
+            const ssize_t n = write(master, input + sent + done, piece - done);
+            if (n < 0 && errno != EINTR)
+                return cannot("typing at the terminal");
+            done += n > 0 ? (size_t)n : 0;
+        }
+        sent += piece;
     }
-    const struct timespec busy = {1, 0}, pause = {0, 1000000};
-    for (struct timespec left = busy; nanosleep(&left, &left) < 0 && errno == EINTR;)
-        ;
+    const struct timespec pause = {0, flow ? 0 : 1000000};
+    if (!flow)
+        pause_for(1);
     for (;;) {
         char buf[1024];
         const ssize_t n = read(master, buf, sizeof buf);
@@ -129,7 +153,8 @@ static int slow_pty(const char *input_path, char **program)
             break; /* EIO: the program has closed its side of the terminal */
         if (write(1, buf, (size_t)n) != n)
             return cannot("standard output");
-        nanosleep(&pause, NULL);
+        if (pause.tv_nsec > 0)
+            nanosleep(&pause, NULL);
     }
     int status = 0;
     waitpid(pid, &status, 0);
@@ -209,7 +234,9 @@ int main(int argc, char **argv)
     } else if (strcmp(argv[1], "dgram") == 0) {
         return dgram(argv + 2);
     } else if (strcmp(argv[1], "slow-pty") == 0 && argc >= 4) {
-        return slow_pty(argv[2], argv + 3);
+        return pty_session(argv[2], argv + 3, 0);
+    } else if (strcmp(argv[1], "stopped-pty") == 0 && argc >= 4) {
+        return pty_session(argv[2], argv + 3, 1);
     } else {
         return 2;
     }
