@@ -2,7 +2,8 @@
 # rpn.exe for Windows: cross-built with MinGW-w64 and run under wine.
 # - rpn.exe needs no DLL but those every Windows has;
 # - the zip comes out the same to the byte from two builds, and holds what it should;
-# - every version it states, rpn.exe's version resource among them, is that of its changelog;
+# - every version it states, rpn.exe's version resource among them, is that of its changelog,
+#   and the resource flags a version that is not a release, and only such a one, as a pre-release;
 # - every end-to-end row of the Unix build's table, byte for byte, with the rows for Ctrl-Z
 #   as Windows has it (the table's own program runs rpn.exe through RPN_BINARY);
 # - the documents in the zip: written for Windows, in encodings that Notepad and the console show;
@@ -40,12 +41,19 @@ echo "$zip: the same bytes from two builds, with rpn.exe, the manuals as text an
 
 # Every version the zip states, in its name, its README, the manuals' footers and rpn.exe's
 # version resource (windres reads it back from the exe as it was compiled), is the version of
-# the changelog it ships; the resource's four numbers are its numbers and a 0.
+# the changelog it ships; the resource's four numbers are its numbers and a 0, and its flags mark
+# a version that is not a release, and only such a version, as a pre-release.
 mkdir "$work/zip"
 unzip -q "$work/first/$zip" -d "$work/zip"
 in=$(echo "$work"/zip/*)
-x86_64-w64-mingw32-windres -i "$in/rpn.exe" -O rc -o "$work/resource.rc" || fail "rpn.exe has no resources"
+# resource EXE: reads its version resource back into $work/resource.rc.
+resource() { x86_64-w64-mingw32-windres -i "$1" -O rc -o "$work/resource.rc" || fail "$1 has no resources"; }
 value() { sed -n 's/^ *VALUE "'"$1"'", "\(.*\)"$/\1/p' "$work/resource.rc"; }
+# The flags that go with a version: VS_FF_PRERELEASE (0x2) for one with a ~, none for a release,
+# which windres leaves out.
+flags() { [[ $1 == *~* ]] && echo 0x2 || echo 0; }
+read_flags() { sed -n 's/^ *FILEFLAGS //p' "$work/resource.rc" | grep . || echo 0; }
+resource "$in/rpn.exe"
 numbers=$(sed -n 's/^ *FILEVERSION \([0-9]*\), \([0-9]*\), \([0-9]*\), 0$/\1.\2.\3/p' "$work/resource.rc")
 product_numbers=$(sed -n 's/^ *PRODUCTVERSION \([0-9]*\), \([0-9]*\), \([0-9]*\), 0$/\1.\2.\3/p' "$work/resource.rc")
 shipped=$(shipped_version "$in/changelog.txt")
@@ -56,12 +64,30 @@ agree "$zip" "$in/changelog.txt" "its name" "$(sed -n 's/^rpn-\(.*\)-win64\.zip$
     "rpn.exe's FileVersion" "$(value FileVersion)" "rpn.exe's ProductVersion" "$(value ProductVersion)" \
     "rpn.exe's FILEVERSION" "$numbers${shipped#"${shipped%%~*}"}" \
     "rpn.exe's PRODUCTVERSION" "$product_numbers${shipped#"${shipped%%~*}"}"
+[ "$(read_flags)" = "$(flags "$shipped")" ] || fail "rpn.exe of $shipped has FILEFLAGS $(read_flags), not $(flags "$shipped")"
 for pair in OriginalFilename=rpn.exe InternalName=rpn ProductName=rpn CompanyName=rpn; do
     [ "$(value "${pair%%=*}")" = "${pair#*=}" ] || fail "rpn.exe's ${pair%%=*} is '$(value "${pair%%=*}")', not '${pair#*=}'"
 done
 [ -n "$(value LegalCopyright)" ] && grep -qxF "$(value LegalCopyright)" "$root/LICENSE" || fail "rpn.exe's copyright is not LICENSE's"
 [ -n "$(value FileDescription)" ] || fail "rpn.exe has no FileDescription"
-echo "rpn.exe: its version resource names rpn.exe of rpn $shipped, with the licence's copyright"
+# The other kind of version, from a copy of the sources whose changelog's top entry is turned into
+# a release, or into the work towards one: only rpn.exe is built, in seconds.
+other=$work/other
+mkdir -p "$other/sources"
+find "$root" -maxdepth 1 -type f -exec cp -t "$other/sources" {} +
+if [[ $shipped == *~* ]]; then
+    sed -i '1s/^rpn (\([^~)]*\)~[^)]*) UNRELEASED;/rpn (\1) unstable;/' "$other/sources/changelog"
+else
+    sed -i '1s/^rpn (\([^)]*\)) [A-Za-z-]*;/rpn (\1~dev) UNRELEASED;/' "$other/sources/changelog"
+fi
+other_version=$(shipped_version "$other/sources/changelog")
+cmake -S "$other/sources" -B "$other/build" --toolchain "$root/mingw-w64.cmake" -DRPN_WERROR=ON >/dev/null
+cmake --build "$other/build" -j2 --target rpn >/dev/null
+resource "$other/build/rpn.exe"
+[ "$(value FileVersion)" = "$other_version" ] && [ "$(read_flags)" = "$(flags "$other_version")" ] ||
+    fail "rpn.exe of $other_version has the FileVersion $(value FileVersion) and FILEFLAGS $(read_flags)"
+echo "rpn.exe: its version resource names rpn.exe of rpn $shipped, with the licence's copyright; a pre-release"
+echo "   by its flags in $(printf '%s\n' "$shipped" "$other_version" | grep '~'), and not in $(printf '%s\n' "$shipped" "$other_version" | grep -v '~')"
 
 # The documents as Notepad and the console show them: CRLF line ends; the English manual in
 # ASCII, the Polish one in UTF-8 behind a byte-order mark.
