@@ -98,9 +98,10 @@ done
 [ "$(head -c 3 "$work/first/rpn.pl.txt" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "rpn.pl.txt has no byte-order mark"
 grep -q 'SKŁADNIA' "$work/first/rpn.pl.txt" || fail "rpn.pl.txt is not in UTF-8"
 # The README lists exactly the zip's files, and names no other file but cmd.exe and those its
-# examples make.
+# examples make. awk reads on to the end after the list: an early exit would end tr by SIGPIPE
+# when the README is longer than one write of it, and pipefail would end this script unexplained.
 listed=$(tr -d '\r' <"$work/first/README.txt" |
-    awk '/^This folder holds:/ { on = 1; next } on && NF { print $1; seen = 1 } on && seen && !NF { exit }' | sort |
+    awk '/^This folder holds:/ { on = 1; next } on && NF { print $1; seen = 1 } on && seen && !NF { on = 0 }' | sort |
     tr '\n' ' ')
 [ "$listed" = "$files" ] || fail "README.txt lists $listed, but the zip holds $files"
 named=$(tr -d '\r' <"$work/first/README.txt" | grep -oE '[A-Za-z0-9_.-]+\.(txt|exe|md|zip)' | sort -u)
