@@ -6,7 +6,8 @@
 #   and the resource flags a version that is not a release, and only such a one, as a pre-release;
 # - every end-to-end row of the Unix build's table, byte for byte, with the rows for Ctrl-Z
 #   as Windows has it (the table's own program runs rpn.exe through RPN_BINARY);
-# - the documents in the zip: written for Windows, in encodings that Notepad and the console show;
+# - the documents in the zip: written for Windows, in encodings that Notepad and the console show,
+#   the list of changes without the Debian changelog's own lines;
 # - the exit status and message when standard output or input fails, and a file left past the q;
 # - sessions at wine's console in a terminal, under tmux: line editing, history and Ctrl-Z.
 # The wine prefix is a folder of this script's own, and its wineserver is stopped at the end.
@@ -39,10 +40,10 @@ files=$(unzip -Z1 "$work/first/$zip" | sed 's|^[^/]*/||' | sort | tr '\n' ' ')
 [ "$files" = "LICENSE.txt README.txt changelog.txt rpn.exe rpn.pl.txt rpn.txt " ] || fail "$zip holds: $files"
 echo "$zip: the same bytes from two builds, with rpn.exe, the manuals as text and the documents"
 
-# Every version the zip states, in its name, its README, the manuals' footers and rpn.exe's
-# version resource (windres reads it back from the exe as it was compiled), is the version of
-# the changelog it ships; the resource's four numbers are its numbers and a 0, and its flags mark
-# a version that is not a release, and only such a version, as a pre-release.
+# Every version the zip states, in its name, its README, its list of changes, the manuals' footers
+# and rpn.exe's version resource (windres reads it back from the exe as it was compiled), is the
+# version of the changelog it is built from; the resource's four numbers are its numbers and a 0,
+# and its flags mark a version that is not a release, and only such a version, as a pre-release.
 mkdir "$work/zip"
 unzip -q "$work/first/$zip" -d "$work/zip"
 in=$(echo "$work"/zip/*)
@@ -56,10 +57,11 @@ read_flags() { sed -n 's/^ *FILEFLAGS //p' "$work/resource.rc" | grep . || echo 
 resource "$in/rpn.exe"
 numbers=$(sed -n 's/^ *FILEVERSION \([0-9]*\), \([0-9]*\), \([0-9]*\), 0$/\1.\2.\3/p' "$work/resource.rc")
 product_numbers=$(sed -n 's/^ *PRODUCTVERSION \([0-9]*\), \([0-9]*\), \([0-9]*\), 0$/\1.\2.\3/p' "$work/resource.rc")
-shipped=$(shipped_version "$in/changelog.txt")
-agree "$zip" "$in/changelog.txt" "its name" "$(sed -n 's/^rpn-\(.*\)-win64\.zip$/\1/p' <<<"$zip")" \
+shipped=$(shipped_version "$root/changelog")
+agree "$zip" "$root/changelog" "its name" "$(sed -n 's/^rpn-\(.*\)-win64\.zip$/\1/p' <<<"$zip")" \
     "its folder" "$(basename "$in" | sed -n 's/^rpn-\(.*\)-win64$/\1/p')" \
     "README.txt" "$(tr -d '\r' <"$in/README.txt" | sed -n 's/^This is version \(.*\)\.$/\1/p')" \
+    "changelog.txt's first heading" "$(tr -d '\r' <"$in/changelog.txt" | sed -n '1s/^rpn \([^ ]*\) (.*)$/\1/p')" \
     "rpn.txt's footer" "$(footer_version <"$in/rpn.txt")" "rpn.pl.txt's footer" "$(footer_version <"$in/rpn.pl.txt")" \
     "rpn.exe's FileVersion" "$(value FileVersion)" "rpn.exe's ProductVersion" "$(value ProductVersion)" \
     "rpn.exe's FILEVERSION" "$numbers${shipped#"${shipped%%~*}"}" \
@@ -94,6 +96,10 @@ echo "   by its flags in $(printf '%s\n' "$shipped" "$other_version" | grep '~')
 for f in README.txt LICENSE.txt changelog.txt rpn.txt rpn.pl.txt; do
     ! grep -qv $'\r$' "$work/first/$f" || fail "$f has a line not ended by CRLF"
 done
+# The list of changes as its reader reads it: nothing of Debian's format (an entry's top line with
+# its distribution and urgency, an item's star, the maintainer's signature), and no item of Unix's.
+debian=$(tr -d '\r' <"$work/first/changelog.txt" | grep -nE '^rpn \(|urgency=|^  \* |^ -- |Unix only:') &&
+    fail "changelog.txt has lines of the Debian changelog: $debian"
 ! LC_ALL=C grep -q $'[^\t\r -~]' "$work/first/rpn.txt" || fail "rpn.txt is not ASCII"
 [ "$(head -c 3 "$work/first/rpn.pl.txt" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "rpn.pl.txt has no byte-order mark"
 grep -q 'SKŁADNIA' "$work/first/rpn.pl.txt" || fail "rpn.pl.txt is not in UTF-8"
@@ -115,7 +121,8 @@ for text in README.txt rpn.txt rpn.pl.txt; do
         grep -oE '\bclear\b|\bsh\(1\)|SIG[A-Z]+|\bfg\b|~/|mkdir|rlwrap|apt-get|\bman\b|cmake|\.md\b|\bUnix') &&
         fail "$text speaks of Unix: $unix"
 done
-echo "the documents: CRLF, ASCII or UTF-8 with a mark, naming only the zip's files, and nothing of Unix"
+echo "the documents: CRLF, ASCII or UTF-8 with a mark, naming only the zip's files, and nothing of Unix;"
+echo "   the list of changes without a line of Debian's format"
 
 dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\tDLL Name: //p' | sort | tr '\n' ' ')
 [ "$dlls" = "ADVAPI32.dll KERNEL32.dll msvcrt.dll " ] || fail "rpn.exe needs these DLLs: $dlls"
