@@ -2,10 +2,12 @@
 # rpn.exe for Windows: cross-built with MinGW-w64 and run under wine.
 # - rpn.exe needs no DLL but those every Windows has;
 # - the zip comes out the same to the byte from two builds, and holds what it should;
-# - every version it states, rpn.exe's version resource among them, is that of its changelog;
+# - every version it states, rpn.exe's version resource among them, is that of its changelog,
+#   and the resource flags a version that is not a release, and only such a one, as a pre-release;
 # - every end-to-end row of the Unix build's table, byte for byte, with the rows for Ctrl-Z
 #   as Windows has it (the table's own program runs rpn.exe through RPN_BINARY);
-# - the documents in the zip: written for Windows, in encodings that Notepad and the console show;
+# - the documents in the zip: written for Windows, in encodings that Notepad and the console show,
+#   the list of changes without the Debian changelog's own lines;
 # - the exit status and message when standard output or input fails, and a file left past the q;
 # - sessions at wine's console in a terminal, under tmux: line editing, history and Ctrl-Z.
 # The wine prefix is a folder of this script's own, and its wineserver is stopped at the end.
@@ -38,43 +40,74 @@ files=$(unzip -Z1 "$work/first/$zip" | sed 's|^[^/]*/||' | sort | tr '\n' ' ')
 [ "$files" = "LICENSE.txt README.txt changelog.txt rpn.exe rpn.pl.txt rpn.txt " ] || fail "$zip holds: $files"
 echo "$zip: the same bytes from two builds, with rpn.exe, the manuals as text and the documents"
 
-# Every version the zip states, in its name, its README, the manuals' footers and rpn.exe's
-# version resource (windres reads it back from the exe as it was compiled), is the version of
-# the changelog it ships; the resource's four numbers are its numbers and a 0.
+# Every version the zip states, in its name, its README, its list of changes, the manuals' footers
+# and rpn.exe's version resource (windres reads it back from the exe as it was compiled), is the
+# version of the changelog it is built from; the resource's four numbers are its numbers and a 0,
+# and its flags mark a version that is not a release, and only such a version, as a pre-release.
 mkdir "$work/zip"
 unzip -q "$work/first/$zip" -d "$work/zip"
 in=$(echo "$work"/zip/*)
-x86_64-w64-mingw32-windres -i "$in/rpn.exe" -O rc -o "$work/resource.rc" || fail "rpn.exe has no resources"
+# resource EXE: reads its version resource back into $work/resource.rc.
+resource() { x86_64-w64-mingw32-windres -i "$1" -O rc -o "$work/resource.rc" || fail "$1 has no resources"; }
 value() { sed -n 's/^ *VALUE "'"$1"'", "\(.*\)"$/\1/p' "$work/resource.rc"; }
+# The flags that go with a version: VS_FF_PRERELEASE (0x2) for one with a ~, none for a release,
+# which windres leaves out.
+flags() { [[ $1 == *~* ]] && echo 0x2 || echo 0; }
+read_flags() { sed -n 's/^ *FILEFLAGS //p' "$work/resource.rc" | grep . || echo 0; }
+resource "$in/rpn.exe"
 numbers=$(sed -n 's/^ *FILEVERSION \([0-9]*\), \([0-9]*\), \([0-9]*\), 0$/\1.\2.\3/p' "$work/resource.rc")
 product_numbers=$(sed -n 's/^ *PRODUCTVERSION \([0-9]*\), \([0-9]*\), \([0-9]*\), 0$/\1.\2.\3/p' "$work/resource.rc")
-shipped=$(shipped_version "$in/changelog.txt")
-agree "$zip" "$in/changelog.txt" "its name" "$(sed -n 's/^rpn-\(.*\)-win64\.zip$/\1/p' <<<"$zip")" \
+shipped=$(shipped_version "$root/changelog")
+agree "$zip" "$root/changelog" "its name" "$(sed -n 's/^rpn-\(.*\)-win64\.zip$/\1/p' <<<"$zip")" \
     "its folder" "$(basename "$in" | sed -n 's/^rpn-\(.*\)-win64$/\1/p')" \
     "README.txt" "$(tr -d '\r' <"$in/README.txt" | sed -n 's/^This is version \(.*\)\.$/\1/p')" \
+    "changelog.txt's first heading" "$(tr -d '\r' <"$in/changelog.txt" | sed -n '1s/^rpn \([^ ]*\) (.*)$/\1/p')" \
     "rpn.txt's footer" "$(footer_version <"$in/rpn.txt")" "rpn.pl.txt's footer" "$(footer_version <"$in/rpn.pl.txt")" \
     "rpn.exe's FileVersion" "$(value FileVersion)" "rpn.exe's ProductVersion" "$(value ProductVersion)" \
     "rpn.exe's FILEVERSION" "$numbers${shipped#"${shipped%%~*}"}" \
     "rpn.exe's PRODUCTVERSION" "$product_numbers${shipped#"${shipped%%~*}"}"
+[ "$(read_flags)" = "$(flags "$shipped")" ] || fail "rpn.exe of $shipped has FILEFLAGS $(read_flags), not $(flags "$shipped")"
 for pair in OriginalFilename=rpn.exe InternalName=rpn ProductName=rpn CompanyName=rpn; do
     [ "$(value "${pair%%=*}")" = "${pair#*=}" ] || fail "rpn.exe's ${pair%%=*} is '$(value "${pair%%=*}")', not '${pair#*=}'"
 done
 [ -n "$(value LegalCopyright)" ] && grep -qxF "$(value LegalCopyright)" "$root/LICENSE" || fail "rpn.exe's copyright is not LICENSE's"
 [ -n "$(value FileDescription)" ] || fail "rpn.exe has no FileDescription"
-echo "rpn.exe: its version resource names rpn.exe of rpn $shipped, with the licence's copyright"
+# The other kind of version, from a copy of the sources whose changelog's top entry is turned into
+# a release, or into the work towards one: only rpn.exe is built, in seconds.
+other=$work/other
+mkdir -p "$other/sources"
+find "$root" -maxdepth 1 -type f -exec cp -t "$other/sources" {} +
+if [[ $shipped == *~* ]]; then
+    sed -i '1s/^rpn (\([^~)]*\)~[^)]*) UNRELEASED;/rpn (\1) unstable;/' "$other/sources/changelog"
+else
+    sed -i '1s/^rpn (\([^)]*\)) [A-Za-z-]*;/rpn (\1~dev) UNRELEASED;/' "$other/sources/changelog"
+fi
+other_version=$(shipped_version "$other/sources/changelog")
+cmake -S "$other/sources" -B "$other/build" --toolchain "$root/mingw-w64.cmake" -DRPN_WERROR=ON >/dev/null
+cmake --build "$other/build" -j2 --target rpn >/dev/null
+resource "$other/build/rpn.exe"
+[ "$(value FileVersion)" = "$other_version" ] && [ "$(read_flags)" = "$(flags "$other_version")" ] ||
+    fail "rpn.exe of $other_version has the FileVersion $(value FileVersion) and FILEFLAGS $(read_flags)"
+echo "rpn.exe: its version resource names rpn.exe of rpn $shipped, with the licence's copyright; a pre-release"
+echo "   by its flags in $(printf '%s\n' "$shipped" "$other_version" | grep '~'), and not in $(printf '%s\n' "$shipped" "$other_version" | grep -v '~')"
 
 # The documents as Notepad and the console show them: CRLF line ends; the English manual in
 # ASCII, the Polish one in UTF-8 behind a byte-order mark.
 for f in README.txt LICENSE.txt changelog.txt rpn.txt rpn.pl.txt; do
     ! grep -qv $'\r$' "$work/first/$f" || fail "$f has a line not ended by CRLF"
 done
+# The list of changes as its reader reads it: nothing of Debian's format (an entry's top line with
+# its distribution and urgency, an item's star, the maintainer's signature), and no item of Unix's.
+debian=$(tr -d '\r' <"$work/first/changelog.txt" | grep -nE '^rpn \(|urgency=|^  \* |^ -- |Unix only:') &&
+    fail "changelog.txt has lines of the Debian changelog: $debian"
 ! LC_ALL=C grep -q $'[^\t\r -~]' "$work/first/rpn.txt" || fail "rpn.txt is not ASCII"
 [ "$(head -c 3 "$work/first/rpn.pl.txt" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "rpn.pl.txt has no byte-order mark"
 grep -q 'SKŁADNIA' "$work/first/rpn.pl.txt" || fail "rpn.pl.txt is not in UTF-8"
 # The README lists exactly the zip's files, and names no other file but cmd.exe and those its
-# examples make.
+# examples make. awk reads on to the end after the list: an early exit would end tr by SIGPIPE
+# when the README is longer than one write of it, and pipefail would end this script unexplained.
 listed=$(tr -d '\r' <"$work/first/README.txt" |
-    awk '/^This folder holds:/ { on = 1; next } on && NF { print $1; seen = 1 } on && seen && !NF { exit }' | sort |
+    awk '/^This folder holds:/ { on = 1; next } on && NF { print $1; seen = 1 } on && seen && !NF { on = 0 }' | sort |
     tr '\n' ' ')
 [ "$listed" = "$files" ] || fail "README.txt lists $listed, but the zip holds $files"
 named=$(tr -d '\r' <"$work/first/README.txt" | grep -oE '[A-Za-z0-9_.-]+\.(txt|exe|md|zip)' | sort -u)
@@ -88,7 +121,8 @@ for text in README.txt rpn.txt rpn.pl.txt; do
         grep -oE '\bclear\b|\bsh\(1\)|SIG[A-Z]+|\bfg\b|~/|mkdir|rlwrap|apt-get|\bman\b|cmake|\.md\b|\bUnix') &&
         fail "$text speaks of Unix: $unix"
 done
-echo "the documents: CRLF, ASCII or UTF-8 with a mark, naming only the zip's files, and nothing of Unix"
+echo "the documents: CRLF, ASCII or UTF-8 with a mark, naming only the zip's files, and nothing of Unix;"
+echo "   the list of changes without a line of Debian's format"
 
 dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\tDLL Name: //p' | sort | tr '\n' ' ')
 [ "$dlls" = "ADVAPI32.dll KERNEL32.dll msvcrt.dll " ] || fail "rpn.exe needs these DLLs: $dlls"
