@@ -33,7 +33,10 @@ gen_deep() { # $1 numbers, then $1 - 1 additions on one line
     awk -v n="$1" 'BEGIN { for (i = 0; i < n; i++) printf "%d ", i % 100; print "";
         for (i = 1; i < n; i++) printf "+"; print "p" }' >"$work/deep$1.dc"
 }
-gen_mixed() { # ordinary lines using every command; each leaves the working stack empty
+# Ordinary lines of arithmetic and stack commands, each leaving the working stack empty. The
+# workload is fixed, so that its figures compare with those of earlier versions: a new command
+# does not join it.
+gen_mixed() {
     awk 'BEGIN { for (i = 0; i < 80000; i++)
         print (i % 90 + 10) " 34 + 5 * 6 - -3 / ^ s & $ - 7 ? # # 8 9 * 2 * #"; print "w" }' >"$work/mixed.rpn"
     awk 'BEGIN { for (i = 0; i < 80000; i++)

@@ -1,7 +1,8 @@
 #!/bin/bash
 # The commands are listed once in the code, as the cases of the switch in oblicz
-# (notacja.cpp). Every other place that lists them must list exactly that set, and where a
-# place says per command or per message what happens, it must say what the calculator does:
+# (notacja.cpp); the tests take their set from there. What users read lists them again: the
+# README, the Windows README and both manual pages. Each must list exactly that set, and where
+# it says per command or per message what happens, it must say what the calculator does:
 # which messages a command writes when it cannot run, which commands report a result, which
 # store a number. Those facts are asked of the built calculator itself. A stale place fails
 # here, named with what it lacks or has too many.
@@ -129,28 +130,6 @@ reporting() { # PAGE SECTION
 check "rpn.1, DESCRIPTION, the commands that report a result" "$(reporting rpn.1 DESCRIPTION)" "$(which reports)"
 check "rpn.pl.1, OPIS, the commands that report a result" "$(reporting rpn.pl.1 OPIS)" "$(which reports)"
 
-check "CMakeLists.txt, the package description's list" "$(grep -o 'Its commands: [^"]*' CMakeLists.txt | cut -d: -f2)"
-# The package description tells in words what the commands do: the word for each command.
-declare -A verbs=([+]=adds [-]=subtracts [*]=multiplies [/]=divides [^]=squares [\#]=drops [\$]=swaps
-    [\&]=duplicates [?]=lists [s]=saved [w]=saved [q]=-)
-check "tests/commands.sh, the words for the commands" "$(printf '%s' "${!verbs[@]}")"
-description=$(sed -n '/^set(CPACK_PACKAGE_DESCRIPTION "/,/")$/p' CMakeLists.txt)
-for c in $commands; do
-    verb=${verbs[$c]:-}
-    [ -z "$verb" ] || [ "$verb" = - ] || grep -qw -- "$verb" <<<"$description" ||
-        { echo "FAIL: CMakeLists.txt, the package description does not say what $c does: \"$verb\""; failed=1; }
-done
-
-check "tests/fuzz.dict" "$(grep -oE '^[a-z_]+="[^"\\0-9]"$' tests/fuzz.dict | cut -d'"' -f2 | tr -d ' \n')"
-check "tests/huge.cpp, the commands kept out of the noise" \
-    "$(grep -oE 'const std::string commands = "[^"]*"' tests/huge.cpp | cut -d'"' -f2)"
-# A q would end these before their end, so they hold every command but q.
-check "tests/faults.cpp, the session that uses every command" \
-    "$(sed -n '/^const char \*const session/,/;$/p' tests/faults.cpp | grep -oE '"[^"]*"' | tr -d '"0-9')" \
-    "$(tr -d q <<<"$commands")"
-check "bench/run.sh, the mixed workload" \
-    "$(grep 'mixed\.rpn"$' bench/run.sh | grep -oE '(print|\)) "[^"]*"' | cut -d'"' -f2 | tr -d '0-9')" \
-    "$(tr -d q <<<"$commands")"
-
 [ "$failed" = 0 ] || exit 1
-echo "every place lists the commands of notacja.cpp, and says what they do as the calculator does: $(tr -d '\n' <<<"$commands")"
+echo "README.md, README.windows.txt, rpn.1 and rpn.pl.1 list the commands of notacja.cpp, and say what they do" \
+    "as the calculator does: $(tr -d '\n' <<<"$commands")"

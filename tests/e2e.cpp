@@ -6,7 +6,6 @@
 #include <fstream>
 #include <iterator>
 #include <ostream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -230,19 +229,6 @@ TEST_P(CtrlZ, Row)
 INSTANTIATE_TEST_SUITE_P(, CtrlZ, testing::ValuesIn(ctrl_z_cases),
                          [](const testing::TestParamInfo<CtrlZRow> &info) { return info.param.name; });
 
-// The commands, as the cases of the input loop's switch have them.
-std::string commands()
-{
-    std::ifstream source(TESTS_DIR "/../notacja.cpp");
-    const std::regex item("^ +case '(.)':");
-    std::string found, line;
-    std::smatch m;
-    while (std::getline(source, line))
-        if (std::regex_search(line, m, item))
-            found += m[1];
-    return found;
-}
-
 // The messages a command writes when it cannot run: on an empty stack, over one number, over a
 // zero, over two numbers, over a number and a zero.
 std::set<std::string> refusals(char c)
@@ -257,29 +243,54 @@ std::set<std::string> refusals(char c)
     return found;
 }
 
+// A character that no command knows, in the same class as `c` for a key's escape sequence:
+// a parameter (0x30 to 0x3F), an intermediate (0x20 to 0x2F) or a final byte (0x40 to 0x7E),
+// or none of them. Put in c's place, it leaves a key's sequence a key, a dropped character
+// dropped, and takes away only what c does as a command.
+char stand_in(char c, const std::string &all)
+{
+    const auto in = [c](int lo, int hi) { return c >= lo && c <= hi; };
+    const int lo = in(0x30, 0x3F) ? 0x3A : in(0x20, 0x2F) ? 0x20 : in(0x40, 0x7E) ? 0x40 : 0x01;
+    const int hi = in(0x30, 0x3F) ? 0x3F : in(0x20, 0x2F) ? 0x2F : in(0x40, 0x7E) ? 0x7E : 0x1F;
+    for (int b = lo; b <= hi; ++b)
+        if (b != '\n' && b != 0x1b && b != '[' && b != 'O' && all.find(static_cast<char>(b)) == std::string::npos)
+            return static_cast<char>(b);
+    return c;
+}
+
+// Whether the command `c` acts in the row: put a stand-in in the place of one of its
+// characters, and the row writes something else. Right after ESC a character chooses the kind
+// of key, and is no command.
+bool acts_in(const Case &row, char c, const std::string &all)
+{
+    for (std::size_t at = row.input.find(c); at != std::string::npos; at = row.input.find(c, at + 1)) {
+        if (at > 0 && row.input[at - 1] == '\x1b')
+            continue;
+        std::string without = row.input;
+        without[at] = stand_in(c, all);
+        if (run(without).out != session(row.body))
+            return true;
+    }
+    return false;
+}
+
 // A new command needs rows in the table: one where it does what it does, and one for each
-// message it writes when it cannot run.
+// message it writes when it cannot run. Where the command's character stands in a row only as
+// part of a key (the ~ of Delete's ESC [ 3 ~) or as a character that is dropped, taking its
+// command away changes nothing, so only a row where it acts as a command counts.
 TEST(Table, EveryCommand)
 {
     const std::string all = commands();
     ASSERT_GE(all.size(), 12u) << "found only these cases in notacja.cpp: " << all;
     for (const char c : all) {
         SCOPED_TRACE(std::string("the command ") + c);
-        bool acts = false;
-        for (const Case &row : cases) {
-            const std::size_t at = row.input.find(c);
-            if (at == std::string::npos)
-                continue;
-            // Without the command, the row would write something else.
-            if (run(std::string(row.input).erase(at, 1)).out != session(row.body)) {
-                acts = true;
-                break;
-            }
-        }
+        ASSERT_NE(stand_in(c, all), c) << "no character of its class is free to stand in for it";
+        const bool acts =
+            std::any_of(std::begin(cases), std::end(cases), [&](const Case &row) { return acts_in(row, c, all); });
         EXPECT_TRUE(acts) << "no row of the table shows what the command does";
         for (const std::string &message : refusals(c)) {
             const bool shown = std::any_of(std::begin(cases), std::end(cases), [&](const Case &row) {
-                return row.input.find(c) != std::string::npos && row.body.find(message + "\n\n") != std::string::npos;
+                return row.body.find(message + "\n\n") != std::string::npos && acts_in(row, c, all);
             });
             EXPECT_TRUE(shown) << "no row of the table shows the command refused with \"" << message << "\"";
         }

@@ -1,4 +1,4 @@
-// Memory running out at every allocation of a session that uses every command.
+// Memory running out at every allocation of a session that uses every command of the switch.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -18,13 +18,51 @@ namespace {
 
 static_assert(sizeof(node) == NODE_SIZE, "the preloaded malloc must know a node's size");
 
-// Every "&" here finds a number to copy and every "s" finds exactly one to save, so each
-// number, "&" and "s" asks for exactly one node.
-const char *const session = "2 3 + 4 * 5 - 6 / s & ^ $ - 7 # 0 / w ? # & + 3 $ / s w "
-                            "# -9 & * s 1 2 3 ? # # # s 5";
 // Refused without a node, it marks where the final listings begin.
 const std::string marker = "99999999999";
 const std::string no_memory = "Blad: Brak pamieci!\n\n";
+
+// How many numbers the two stacks hold, as listed after the marker.
+std::size_t held(const std::string &out)
+{
+    std::size_t n = 0;
+    const std::size_t at = out.rfind("Blad: Liczba poza zakresem!");
+    std::istringstream lines(at == std::string::npos ? "" : out.substr(at));
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("Zawartosc", 0) == 0) {
+            std::istringstream words(line.substr(line.find(':') + 1));
+            for (std::string w; words >> w;)
+                ++n;
+        }
+    return n;
+}
+
+// The commands that store a number when they find one on the working stack: afterwards the two
+// stacks hold more than that number. Asked of the calculator, as the switch has them.
+const std::string &storing_commands()
+{
+    static const std::string found = [] {
+        std::string s;
+        for (const char c : commands())
+            if (c != 'q' && held(run(std::string("5 ") + c + " " + marker + " ? w").out) > 1)
+                s += c;
+        return s;
+    }();
+    return found;
+}
+
+// A few results, then every command of the switch but "q", which would end it, each over one
+// number and the working stack emptied after it. Over one number, a command that stores finds
+// exactly what it needs ("&" a number to copy, "s" the one number to save), so each number and
+// each such command asks for exactly one node, whatever was refused before it.
+std::string session()
+{
+    std::string text = "2 3 + 4 * 5 - 6 / # -9 # ";
+    for (const char c : commands())
+        if (c != 'q')
+            text += std::string("5 ") + c + " # # # ";
+    return text + "1 2 3";
+}
 
 std::vector<std::string> tokens(const std::string &text)
 {
@@ -37,7 +75,8 @@ std::vector<std::string> tokens(const std::string &text)
 
 bool stores(const std::string &token)
 {
-    return token == "&" || token == "s" || std::isdigit(static_cast<unsigned char>(token.back()));
+    return std::isdigit(static_cast<unsigned char>(token.back())) ||
+           (token.size() == 1 && storing_commands().find(token[0]) != std::string::npos);
 }
 
 // The session with the storing tokens for which `keep(i)` is false left out (i counts
@@ -46,7 +85,7 @@ std::string input(const std::function<bool(std::size_t)> &keep)
 {
     std::string text;
     std::size_t stored = 0;
-    for (const std::string &t : tokens(session))
+    for (const std::string &t : tokens(session()))
         if (!stores(t) || keep(++stored))
             text += t + " ";
     return text + marker + " ? w";
@@ -93,7 +132,9 @@ protected:
     {
         dir = temp_dir();
         ASSERT_NE(dir, "");
-        for (const std::string &t : tokens(session))
+        const std::string cases = commands();
+        ASSERT_GE(cases.size(), 12u) << "found only these cases in notacja.cpp: " << cases;
+        for (const std::string &t : tokens(session()))
             storing += stores(t);
         full = input([](std::size_t) { return true; });
         const Outcome clean = faulty("");
@@ -103,8 +144,8 @@ protected:
         std::printf("the session makes %lu calls of malloc, %lu of them for nodes\n", all.calls, all.node_calls);
         ASSERT_EQ(clean.status, 0);
         ASSERT_EQ(all.node_calls, storing)
-            << "the session breaks its rule: every & must find a number to copy and every s exactly one number "
-               "to save, so that each number, & and s asks for one node";
+            << "the session breaks its rule that each number, and each command that stores a number ("
+            << storing_commands() << "), asks for exactly one node";
         ASSERT_EQ(all.node_refused, 0u);
     }
     void TearDown() override { std::filesystem::remove_all(dir); }

@@ -1,7 +1,7 @@
 #!/bin/bash
 # Fuzzes the calculator's standard input with AFL++, built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, starting from the inputs of the end-to-end table and with a
-# dictionary of its commands and edge numbers.
+# dictionary of its commands, edge numbers and keys.
 # Usage: tests/fuzz.sh SECONDS [WORKDIR]   (default WORKDIR: build-fuzz)
 # Fails if any input crashed the calculator or made it hang; such inputs are left in
 # WORKDIR/out/default/crashes and WORKDIR/out/default/hangs.
@@ -37,10 +37,17 @@ echo 'src: *fuzz_harness.cpp' >"$work/target/denylist"
 AFL_LLVM_DENYLIST="$work/target/denylist" afl "$root/tests/fuzz_harness.cpp" "$work/target/notacja.o" \
     "$root/funkcje.cpp" -Wl,--wrap=read,--wrap=system,--wrap=exit -o "$work/target/rpn-fuzz"
 
+# The dictionary: the commands, one entry each, as the switch in notacja.cpp has them, then
+# the numbers and keys of tests/fuzz.dict.
+grep -oE "^ +case '.':" "$root/notacja.cpp" | cut -d"'" -f2 | tr -d '\n' | LC_ALL=C od -An -v -tx1 |
+    tr -s ' ' '\n' | grep . | awk '{ printf "command_%s=\"\\x%s\"\n", $1, $1 }' >"$work/fuzz.dict"
+[ "$(wc -l <"$work/fuzz.dict")" -ge 12 ] || { echo "found only these cases in notacja.cpp:"; cat "$work/fuzz.dict"; exit 1; }
+cat "$root/tests/fuzz.dict" >>"$work/fuzz.dict"
+
 echo "fuzzing for $seconds s from $(ls "$work/seeds" | wc -l) seeds"
 AFL_NO_UI=1 AFL_SKIP_CPUFREQ=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1 \
     AFL_NO_AFFINITY=1 ASAN_OPTIONS=abort_on_error=1:symbolize=0:detect_leaks=0 \
-    afl-fuzz -i "$work/seeds" -o "$work/out" -x "$root/tests/fuzz.dict" -G 4096 -V "$seconds" -m none -t 2000 \
+    afl-fuzz -i "$work/seeds" -o "$work/out" -x "$work/fuzz.dict" -G 4096 -V "$seconds" -m none -t 2000 \
     -- "$work/target/rpn-fuzz" \
     >"$work/afl.log" 2>&1 || { tail -30 "$work/afl.log"; exit 1; }
 

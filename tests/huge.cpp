@@ -162,10 +162,11 @@ TEST(Fixture, PiecesLeaveTheStackEmpty)
 TEST(Huge, HundredMegabytesMixed)
 {
     // Noise holds no digit and no command, so that it changes nothing.
-    const std::string commands = "+-*/^#$&?swq";
+    const std::string all = commands();
+    ASSERT_GE(all.size(), 12u) << "found only these cases in notacja.cpp: " << all;
     std::string noise;
     for (int b = 0; b < 256; ++b)
-        if (!std::isdigit(b) && commands.find(static_cast<char>(b)) == std::string::npos)
+        if (!std::isdigit(b) && all.find(static_cast<char>(b)) == std::string::npos)
             noise += static_cast<char>(b);
     std::minstd_rand random(2026);
     std::size_t written = 0, saved = 0;

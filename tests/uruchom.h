@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -127,4 +128,18 @@ inline Outcome run(const std::string &input, const std::string &args = "", const
     Outcome r{slurp(out), exit_status(raw), slurp(err)};
     std::filesystem::remove_all(dir);
     return r;
+}
+
+// The commands, as the cases of the input loop's switch in notacja.cpp have them: the one list
+// of the commands, which the tests take their set from.
+inline std::string commands()
+{
+    std::ifstream source(TESTS_DIR "/../notacja.cpp");
+    const std::regex item("^ +case '(.)':");
+    std::string found, line;
+    std::smatch m;
+    while (std::getline(source, line))
+        if (std::regex_search(line, m, item))
+            found += m[1];
+    return found;
 }
