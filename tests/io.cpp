@@ -252,9 +252,10 @@ const Failure failures[] = {
      "$STDIO_AS nonblock-out $RPN <in 2>err | { sleep 1; cat >out; }; exit ${PIPESTATUS[0]}",
      screens_only(nothing_saved + "Zawartosc stosu: " + ones(32650) + "\n\n"), "", 0, 10, true},
     // Every process's first write to the output finds it busy (EAGAIN), the clear's included.
+    // LeakSanitizer, where built in, cannot work under ptrace.
     {"FirstWriteOfEachBusy", "strace -o /dev/null true", "2 3 + q",
-     "strace -f -qq -o /dev/null -P \"$PWD/out\" -e trace=write -e inject=write:error=EAGAIN:when=1 $RPN <in >out "
-     "2>err",
+     "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null -P \"$PWD/out\" -e trace=write"
+     " -e inject=write:error=EAGAIN:when=1 $RPN <in >out 2>err",
      screens_only("Wynik rownania: 5\n\n"), "", 0},
     // A non-blocking terminal stopped with Ctrl-S after an answer, and then q, and started again
     // with Ctrl-Q a second later: the final clear waits for it like the farewell.
