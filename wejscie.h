@@ -71,12 +71,10 @@ bool miedzy(int ch, int lo, int hi)
 // Takes the next byte only if it lies between `lo` and `hi`; any other is left to be read next.
 bool bierz(konsola &k, int lo, int hi)
 {
-    const int ch = bajt(k);
-    if (miedzy(ch, lo, hi))
-        return true;
-    if (ch != EOF)
-        --k.pos; // bajt has just handed it out of the buffer, so it is still there
-    return false;
+    if (!miedzy(podglad(k, 0), lo, hi))
+        return false;
+    ++k.pos;
+    return true;
 }
 
 constexpr int esc = 27;

@@ -55,13 +55,16 @@ const std::string &storing_commands()
 // number and the working stack emptied after it. Over one number, a command that stores finds
 // exactly what it needs ("&" a number to copy, "s" the one number to save), so each number and
 // each such command asks for exactly one node, whatever was refused before it.
-std::string session()
+const std::string &session()
 {
-    std::string text = "2 3 + 4 * 5 - 6 / # -9 # ";
-    for (const char c : commands())
-        if (c != 'q')
-            text += std::string("5 ") + c + " # # # ";
-    return text + "1 2 3";
+    static const std::string text = [] {
+        std::string s = "2 3 + 4 * 5 - 6 / # -9 # ";
+        for (const char c : commands())
+            if (c != 'q')
+                s += std::string("5 ") + c + " # # # ";
+        return s + "1 2 3";
+    }();
+    return text;
 }
 
 std::vector<std::string> tokens(const std::string &text)

@@ -369,14 +369,17 @@ const std::string &system_clear()
     return path;
 }
 
-std::string system_clears()
+const std::string &system_clears()
 {
-    std::string bytes;
-    if (FILE *p = popen(("TERM=xterm '" + system_clear() + "'").c_str(), "r")) {
-        for (int ch = 0; (ch = std::fgetc(p)) != EOF;)
-            bytes += static_cast<char>(ch);
-        pclose(p);
-    }
+    static const std::string bytes = [] {
+        std::string written;
+        if (FILE *p = popen(("TERM=xterm '" + system_clear() + "'").c_str(), "r")) {
+            for (int ch = 0; (ch = std::fgetc(p)) != EOF;)
+                written += static_cast<char>(ch);
+            pclose(p);
+        }
+        return written;
+    }();
     return bytes;
 }
 

@@ -141,7 +141,7 @@ static int pty_session(const char *input_path, char **program, int flow)
         }
         sent += piece;
     }
-    const struct timespec pause = {0, flow ? 0 : 1000000};
+    const struct timespec millisecond = {0, 1000000};
     if (!flow)
         pause_for(1);
     for (;;) {
@@ -153,8 +153,8 @@ static int pty_session(const char *input_path, char **program, int flow)
             break; /* EIO: the program has closed its side of the terminal */
         if (write(1, buf, (size_t)n) != n)
             return cannot("standard output");
-        if (pause.tv_nsec > 0)
-            nanosleep(&pause, NULL);
+        if (!flow)
+            nanosleep(&millisecond, NULL);
     }
     int status = 0;
     waitpid(pid, &status, 0);
