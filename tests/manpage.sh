@@ -8,8 +8,8 @@
 #          byte for byte, in plain ASCII, and at 64 to 80 columns keeps each typed example on
 #          one line and, in the Polish page, splits no word. In both renderings, at every width
 #          from 50 to 100 columns: no key name and no quotation is split across lines, no "see"
-#          or "zob." is parted from what it points to, no sentence starts with the program's
-#          name in lower case, and no line of the Polish page ends on a one-letter word or
+#          or "zob." is parted from what it points to, no line ends on a hyphen after an opening
+#          parenthesis or quote, no sentence starts with the program's name in lower case, and no line of the Polish page ends on a one-letter word or
 #          parts "1 i 7" after its first number; at 64 columns no line passes the margin. Each
 #          rendering spells keys as its system's users do (Ctrl-C on Unix, Ctrl+C on Windows);
 #          the Windows one calls the program rpn.exe and names nothing that only Unix has.
@@ -49,7 +49,7 @@ mandoc_widths() {
 # layout NAME POLISH EXAMPLES < WIDTHS: names the lines of a rendering (from widths) that split a
 # key name or a quotation across lines, that end on a "see" or "zob." whose target is on the
 # next, that start a sentence with the program's name (which reads as a missing capital), that
-# pass the margin at 64 columns, or, when POLISH is 1, that end on a one-letter word (the lines
+# end on a hyphen after an opening parenthesis or quote, that pass the margin at 64 columns, or, when POLISH is 1, that end on a one-letter word (the lines
 # of the examples, in the file EXAMPLES, may) or on a number that the next line joins to another.
 layout() {
     awk -F'\t' -v name="$1" -v polish="$2" -v examples="$3" '
@@ -84,6 +84,10 @@ layout() {
                 bad("parts a number from the word that joins it to the next: " prev " / " bare)
             if (text ~ /(^|[ (])(see|zob\.)$/)
                 bad("parts a cross-reference from its target: " text)
+            # groff may break a word after a \% that stands inside it, as after an opening
+            # parenthesis or quote, and adds a hyphen there that no word has.
+            if (text ~ /(\(|“|„)‐$/)
+                bad("a hyphen after an opening parenthesis or quote: " text)
             # A sentence starts after . ! or ?, and where a paragraph of the body starts: after an
             # empty line or a heading, which is not indented. The lines of NAME and SYNOPSIS,
             # which start with the name, and the footer, which is not indented, are no sentences.
