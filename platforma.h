@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -17,7 +18,6 @@
 #include <io.h>
 #include <windows.h>
 
-#include <cstdio>
 #include <cstring>
 #else
 #include <fcntl.h>
@@ -166,64 +166,103 @@ inline std::ptrdiff_t wyslij(int fd, const char *text, std::size_t size)
     return n;
 }
 
-// `fd` moved to 3 or above, closed on exec: a pipe made while standard input or output is
-// closed would otherwise take its place. -1 when it cannot be moved.
-inline int wyzej(int fd)
+// A copy of the standard descriptor `fd` above 2, closed on exec, for `przywroc` to put back
+// once clear has ended; `zamkniety` when `fd` is closed, as it is then to be left; -1 when no
+// copy can be had.
+constexpr int zamkniety = -2;
+
+inline int odloz(int fd)
 {
-    const int moved = fd < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    if (fd >= 0)
-        close(fd);
-    return moved;
+    const int saved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    return saved == -1 && errno == EBADF ? zamkniety : saved;
 }
 
-inline bool bez_czekania(int fd)
+inline void przywroc(int fd, int saved)
 {
-    const int flags = fcntl(fd, F_GETFL);
-    return flags != -1 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) != -1;
+    if (saved != zamkniety)
+        static_cast<void>(dup2(saved, fd));
+    close(saved == zamkniety ? fd : saved);
 }
 
-// Runs clear with a pipe as its standard output, and hands what it wrote to `take`, so that
-// those bytes go out as the calculator's own do: waited for on a busy output, not at all after
-// a failed write. Its end of the pipe does not wait: a clear that writes more than the pipe
-// holds loses the rest rather than hang the calculator, which reads only once it has ended.
-// Where no pipe can be had, clear writes to standard output itself, as it always did.
-inline int wyczysc_przez_rure(void (*take)(std::string_view))
+// An empty file that no other program can open, since it has no name, above 2 and closed on
+// exec; -1 when none can be had.
+inline int plik_bez_nazwy()
 {
-    int ends[2] = {-1, -1};
-    if (pipe(ends) != 0)
-        ends[0] = ends[1] = -1;
-    const int from = wyzej(ends[0]);
-    const int to = wyzej(ends[1]);
-    const int saved = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
-    const bool closed = saved == -1 && errno == EBADF; // and so it is left
-    const bool piped = from != -1 && to != -1 && (saved != -1 || closed) && bez_czekania(from) && bez_czekania(to) &&
-                       dup2(to, STDOUT_FILENO) != -1;
+    std::FILE *file = std::tmpfile();
+    if (file == nullptr)
+        return -1;
+    const int fd = fcntl(fileno(file), F_DUPFD_CLOEXEC, 3);
+    static_cast<void>(std::fclose(file));
+    return fd;
+}
+
+// Puts /dev/null in the place of standard input, so that a clear that reads takes none of the
+// user's bytes, nor those that a file on standard input keeps for the next program. What
+// `przywroc` needs to put the input back, or -1 when it is left as it was.
+inline int bez_wejscia()
+{
+    const int saved = odloz(STDIN_FILENO);
+    if (saved == -1)
+        return -1;
+    close(STDIN_FILENO);
+    if (open("/dev/null", O_RDONLY) == STDIN_FILENO) // the lowest descriptor free
+        return saved;
+    przywroc(STDIN_FILENO, saved);
+    return -1;
+}
+
+// The most of what clear writes that is taken: a thousand times what the system's clear writes
+// for any terminal.
+constexpr std::size_t najwiecej = 1 << 16;
+
+// Runs clear with a file of its own as its standard output, and hands the first 64 KiB it wrote
+// to `take` once it has ended, so that those bytes go out as the calculator's own do: waited for
+// on a busy output, not at all after a failed write. A write to a file never waits for a reader,
+// so no clear can wait on the calculator, and a program that clear leaves running writes on into
+// a file that nobody reads, while the calculator goes on. Where no file can be had, clear writes
+// to standard output itself, as it always did.
+inline int wyczysc_przez_plik(void (*take)(std::string_view))
+{
+    // The file first: it takes a descriptor more while it is moved above 2, and then gives it
+    // back, so that at a limit of five the output can still be kept aside.
+    const int file = plik_bez_nazwy();
+    const int out = file == -1 ? -1 : odloz(STDOUT_FILENO);
+    if (out == -1 || dup2(file, STDOUT_FILENO) == -1) {
+        for (const int fd : {file, out})
+            if (fd >= 0)
+                close(fd);
+        return std::system("clear"); // NOLINT(cert-env33-c): it is wanted
+    }
+    close(file);
+    const int in = bez_wejscia();
     const int status = std::system("clear"); // NOLINT(cert-env33-c): it is wanted
-    if (piped)
-        static_cast<void>(closed ? close(STDOUT_FILENO) : dup2(saved, STDOUT_FILENO));
-    for (const int fd : {to, saved})
-        if (fd != -1)
-            close(fd);
-    // Until the pipe is empty: a program that clear left running cannot keep the calculator waiting.
-    char bytes[4096];
+    if (in != -1)
+        przywroc(STDIN_FILENO, in);
+    // Read back through clear's standard output, the file, before the calculator's own is put
+    // back: one descriptor fewer, for a low limit. Static, as it is large.
+    static char bytes[najwiecej];
+    std::size_t got = 0;
     ssize_t n = 0;
-    while (piped && ((n = read(from, bytes, sizeof bytes)) > 0 || (n < 0 && errno == EINTR)))
-        if (n > 0)
-            take({bytes, static_cast<std::size_t>(n)});
-    if (from != -1)
-        close(from);
+    while (got < sizeof bytes &&
+           ((n = pread(STDOUT_FILENO, bytes + got, sizeof bytes - got, static_cast<off_t>(got))) > 0 ||
+            (n < 0 && errno == EINTR)))
+        got += n > 0 ? static_cast<std::size_t>(n) : 0;
+    przywroc(STDOUT_FILENO, out);
+    take({bytes, got});
     return status;
 }
 
-// While the command runs, system() keeps Ctrl-C and Ctrl-\ from the calculator. A clear that
-// either of them ended was meant to end the calculator too; unless the calculator was started
-// with that signal ignored or blocked, and then the run goes on. With SIGCHLD ignored, as some
-// job runners leave it, system() could not collect the clear's status at all; the calculator
-// has no other children, so the default costs nothing.
+// While the command runs, system() keeps Ctrl-C and Ctrl-\ from the calculator. Typed at a
+// terminal, either reaches the whole process group, the shell that runs clear too; when it ends
+// that shell, it was meant to end the calculator, which ends by it in turn. Unless the calculator
+// was started with that signal ignored or blocked, and then the run goes on. A signal that only
+// clear, or a program it runs, gets ends the shell with a status, not a signal, and the run goes
+// on too. With SIGCHLD ignored, as some job runners leave it, system() could not collect the
+// shell's status at all; the calculator has no other children, so the default costs nothing.
 inline void wyczysc_ekran(void (*take)(std::string_view))
 {
     static_cast<void>(std::signal(SIGCHLD, SIG_DFL));
-    const int status = wyczysc_przez_rure(take);
+    const int status = wyczysc_przez_plik(take);
     if (status != -1 && WIFSIGNALED(status) && (WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGQUIT))
         static_cast<void>(std::raise(WTERMSIG(status)));
 }

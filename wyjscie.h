@@ -42,8 +42,8 @@ inline void wypchnij()
     out.len = 0;
 }
 
-// Every text written is one of the calculator's own or a piece of what clear wrote, far
-// shorter than the buffer; its length comes with it, so that none is counted by hand.
+// Every text written is one of the calculator's own, far shorter than the buffer, or what clear
+// wrote, at most as long; its length comes with it, so that none is counted by hand.
 inline void pisz(std::string_view text)
 {
     if (text.size() > sizeof out.buf - out.len)

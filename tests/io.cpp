@@ -251,6 +251,14 @@ const Failure failures[] = {
     {"NonBlockingPipeFullAtTheFinalClear", "$STDIO_AS nonblock-out true", "w" + ones(32650) + "? q",
      "$STDIO_AS nonblock-out $RPN <in 2>err | { sleep 1; cat >out; }; exit ${PIPESTATUS[0]}",
      screens_only(nothing_saved + "Zawartosc stosu: " + ones(32650) + "\n\n"), "", 0, 10, true},
+    // The same at a limit of five descriptors, where the file that the clear writes into, and the
+    // output kept aside while it runs, take the two left once the three standard ones are open.
+    // Whatever else the test runner left open is closed first.
+    {"NonBlockingPipeFullAtTheFinalClearFiveFiles", "test -d /proc/self/fd && $STDIO_AS nonblock-out true",
+     "w" + ones(32650) + "? q",
+     "$STDIO_AS nonblock-out bash -c 'for fd in /proc/$$/fd/*; do fd=${fd##*/}; [ $fd -le 2 ] || eval \"exec $fd>&-\";"
+     " done; ulimit -n 5; exec \"$@\"' - $RPN <in 2>err | { sleep 1; cat >out; }; exit ${PIPESTATUS[0]}",
+     screens_only(nothing_saved + "Zawartosc stosu: " + ones(32650) + "\n\n"), "", 0, 10, true},
     // Every process's first write to the output finds it busy (EAGAIN), the clear's included.
     // LeakSanitizer, where built in, cannot work under ptrace.
     {"FirstWriteOfEachBusy", "strace -o /dev/null true", "2 3 + q",
@@ -494,47 +502,85 @@ bool only(const std::string &s, const std::string &unit)
     return !s.empty() && s.size() % unit.size() == 0 && repeat(unit, static_cast<int>(s.size() / unit.size())) == s;
 }
 
-// A clear that does more than clear the screen cannot hang the calculator: one that writes
-// without end loses what its pipe cannot hold, and a program it leaves behind holding its output
-// is not waited for. What it wrote arrives where the clear was. A clear that wrote to the output
-// itself would fill it without end; the file limit stops it.
+// A clear that does more than clear the screen cannot hang the calculator, which goes on once
+// the clear has ended, whatever is left running: what the clear writes is never waited for,
+// and at most 64 KiB of it is taken, which arrives where the clear was. Each clear writes "y\n"
+// alone, the writers it leaves too. Nobody reads what those write once the clear has ended, and
+// they never learn it, so each stops after a while and the test ends it; the file limit stops a
+// clear that writes without end.
 TEST(Clear, OddOnes)
 {
+    if (std::system("perl -e 1 >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no perl, for the clears that do as a program may";
+    // A writer that makes its standard output blocking, as a program may take it to be, and then
+    // writes `pairs` times "y\n", `times` times, a hundredth of a second apart.
+    const auto blocking = [](int times, int pairs) {
+        return "perl -e 'use Fcntl; fcntl(STDOUT, F_SETFL, fcntl(STDOUT, F_GETFL, 0) & ~O_NONBLOCK); for (1.." +
+               std::to_string(times) + ") { syswrite STDOUT, \"y\\n\" x " + std::to_string(pairs) +
+               "; select undef, undef, undef, 0.01 }'";
+    };
+    const std::string slowly = " | perl -e '$| = 1; while (sysread STDIN, $b, 4096) { print $b; select undef, undef,"
+                               " undef, 0.001 }'";
     const struct {
         const char *kind;
-        const char *script;
+        std::string script;
+        std::string reader = ""; // what the calculator's output goes through on its way to "out"
+        int runs = 1;
+        std::size_t most = 1 << 16; // of what the clear wrote, the most that may arrive
+        int limit = 1024;           // on the size of a file written, in KiB
     } cases[] = {
         {"writes without end", "exec yes"},
         {"leaves a program that holds its output", "sleep 5 &\necho y"},
+        // Were it given the calculator's input, it would take "2 3" of it.
+        {"reads its input", "head -c 3 >/dev/null\necho y"},
+        {"reopens its output, blocking, to write 100,000 bytes", "yes | head -c 100000 >/dev/stdout"},
+        {"makes its output blocking to write 100,000 bytes", blocking(1, 50000)},
+        // 64 KiB each hundredth of a second, for some seconds, and the clear ends once it has
+        // begun; a reader of the calculator's output takes 4 KiB each millisecond. Were the
+        // calculator to take what the writer writes for as long as there is some, the run would
+        // last as long as the writer.
+        {"leaves a program writing, to a slow reader",
+         blocking(800, 32768) + " &\necho $! >>writers\nsleep 0.2\necho y", slowly, 3, 1 << 16, 1 << 16},
     };
     const std::string body = "Wynik rownania: 5\n\n";
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string("a clear that ") + c.kind);
-        const std::string d = temp_dir();
-        ASSERT_NE(d, "");
-        std::ofstream(d + "/clear") << "#!/bin/sh\n" << c.script << "\n";
-        std::filesystem::permissions(d + "/clear", std::filesystem::perms::owner_all);
-        std::ofstream(d + "/in") << "2 3 + q";
-        const auto began = std::chrono::steady_clock::now();
-        const int status = exit_status(std::system(("cd '" + d + "' && ulimit -f 1024 && PATH=\"$PWD:$PATH\" " +
-                                                    time_limit(20) + "'" + calculator() + "' <in >out 2>err")
-                                                       .c_str()));
-        const auto took = std::chrono::steady_clock::now() - began;
-        const std::string out = slurp(d + "/out"), err = slurp(d + "/err");
-        std::filesystem::remove_all(d);
-        EXPECT_EQ(status, 0);
-        EXPECT_LT(took, std::chrono::seconds(3));
-        EXPECT_EQ(err.find("rpn:"), std::string::npos) << err;
-        const std::size_t at = out.find(start_screen);
-        ASSERT_NE(at, std::string::npos) << "no start screen";
-        const std::size_t end = out.size() - farewell_screen.size();
-        ASSERT_TRUE(out.size() > at + start_screen.size() + body.size() + farewell_screen.size() &&
-                    out.compare(end, std::string::npos, farewell_screen) == 0)
-            << "no farewell at the end";
-        EXPECT_TRUE(only(out.substr(0, at), "y\n")) << "the first clear wrote something else";
-        EXPECT_EQ(out.substr(at + start_screen.size(), body.size()), body);
-        const std::size_t second = at + start_screen.size() + body.size();
-        EXPECT_TRUE(only(out.substr(second, end - second), "y\n")) << "the second clear wrote something else";
+        // A lambda, so that a run whose output lacks a screen still lets the others run.
+        for (int i = 0; i < c.runs; ++i)
+            [&] {
+                const std::string d = temp_dir();
+                ASSERT_NE(d, "");
+                std::ofstream(d + "/clear") << "#!/bin/sh\n" << c.script << "\n";
+                std::filesystem::permissions(d + "/clear", std::filesystem::perms::owner_all);
+                std::ofstream(d + "/in") << "2 3 + q";
+                const auto began = std::chrono::steady_clock::now();
+                const int status = exit_status(
+                    std::system(("cd '" + d + "' && ulimit -f " + std::to_string(c.limit) + " && PATH=\"$PWD:$PATH\" " +
+                                 time_limit(20) + "'" + calculator() + "' <in 2>err" + c.reader + " >out")
+                                    .c_str()));
+                const auto took = std::chrono::steady_clock::now() - began;
+                // Still there to be ended: the run did not wait for them.
+                std::ifstream writers(d + "/writers");
+                for (pid_t pid = 0; writers >> pid;)
+                    EXPECT_EQ(kill(pid, SIGTERM), 0) << "a writer that the clear left had ended before the run";
+                const std::string out = slurp(d + "/out"), err = slurp(d + "/err");
+                std::filesystem::remove_all(d);
+                EXPECT_EQ(status, 0);
+                EXPECT_LT(took, std::chrono::seconds(3));
+                EXPECT_EQ(err.find("rpn:"), std::string::npos) << err;
+                const std::size_t at = out.find(start_screen);
+                ASSERT_NE(at, std::string::npos) << "no start screen";
+                const std::size_t end = out.size() - farewell_screen.size();
+                ASSERT_TRUE(out.size() > at + start_screen.size() + body.size() + farewell_screen.size() &&
+                            out.compare(end, std::string::npos, farewell_screen) == 0)
+                    << "no farewell at the end";
+                EXPECT_TRUE(only(out.substr(0, at), "y\n")) << "the first clear wrote something else";
+                EXPECT_LE(at, c.most);
+                EXPECT_EQ(out.substr(at + start_screen.size(), body.size()), body);
+                const std::size_t second = at + start_screen.size() + body.size();
+                EXPECT_TRUE(only(out.substr(second, end - second), "y\n")) << "the second clear wrote something else";
+                EXPECT_LE(end - second, c.most);
+            }();
     }
 }
 
