@@ -28,8 +28,7 @@ extern "C" ssize_t __real_read(int fd, void *buf, std::size_t n);
 extern "C" int __real_system(const char *command);
 extern "C" [[noreturn]] void __real_exit(int status);
 
-// Standard input is the test case; any other file, such as the pipe that clear writes into,
-// is read as it is.
+// Standard input is the test case; any other file is read as it is.
 extern "C" ssize_t __wrap_read(int fd, void *buf, std::size_t n)
 {
     if (!running || fd != STDIN_FILENO)
