@@ -36,6 +36,24 @@ for c in $commands; do
         grep -oE '^Zawartosc (zapisanego )?stosu: .*' | cut -d: -f2 | wc -w)
     [ "$listed" -gt 1 ] && stores[$c]=1
 done
+# What each command needs to run, as the calculator shows it: nothing, one number, two, exactly
+# one, or one saved; and whether it refuses a 0 on top where it takes two.
+refuses() { answer "$1" | grep -q '^Blad: '; }
+declare -A needs
+for c in $commands; do
+    if ! refuses "$c"; then
+        needs[$c]=nothing
+    elif refuses "1 $c" && ! refuses "1 s $c"; then
+        needs[$c]=saved
+    elif refuses "1 $c"; then
+        needs[$c]=two
+    elif refuses "1 2 $c"; then
+        needs[$c]=exactly
+    else
+        needs[$c]=one
+    fi
+    refuses "1 0 $c" && ! refuses "1 2 $c" && needs[$c]+=", a top not 0"
+done
 [ -n "${refusals[+]:-}" ] && [ -n "${reports[+]:-}" ] ||
     { echo "FAIL: the calculator at $rpn does not answer as a calculator"; exit 1; }
 # The commands for which $1 holds, with the message $2 where it is given: one a line.
@@ -102,6 +120,35 @@ diagnostics() { # PAGE SECTION
         "$(printf '%s\n' "${refusals[@]}" "Blad: Liczba poza zakresem!" "Blad: Brak pamieci!" | grep .)"
 }
 
+# check_needs PLACE COMMAND TEXT: the words of a document on what the command needs, in English
+# or Polish, such as "Needs at least two numbers, and the top must not be 0", say what it needs.
+check_needs() {
+    local said
+    case $3 in
+    *'exactly one'* | *'dokładnie jednej'*) said=exactly ;;
+    *saved* | *zapisanej*) said=saved ;;
+    *two* | *dwóch*) said=two ;;
+    *one* | *jednej*) said=one ;;
+    *) said=nothing ;;
+    esac
+    case $3 in *' not 0'* | *'not be 0'* | *zerem*) said+=", a top not 0" ;; esac
+    if [ "$said" != "${needs[$2]}" ]; then
+        echo "FAIL: $1: $2 needs ${needs[$2]}, but the text says: ${3:-nothing}"
+        failed=1
+    fi
+}
+# The words on what each command of a manual page's list needs: its item's sentence that
+# starts with Needs or Wymaga, one a line as "c text".
+page_needs() {
+    awk 'tp && $1 == ".B" { c = $2; text[c] = ""; order[++n] = c; tp = 0; next }
+         { tp = $1 == ".TP" }
+         /^\.(TP|PP|SH|IP)/ { c = ""; next }
+         c != "" { sub(/^\.[A-Z]+ /, ""); text[c] = text[c] " " $0 }
+         END { for (i = 1; i <= n; i++) print order[i], text[order[i]] }' |
+        sed 's/\\f[BIPR]//g; s/\\~/ /g; s/\\-/-/g' |
+        sed -E 's/^(.) .*((Needs|Wymaga)[^.]*)\..*$/\1 \2/; t; s/^(.) .*$/\1 /'
+}
+
 # README.md: the table of commands, the messages of each row, and the commands that report.
 table=$(sed -n '/^## Commands/,/^## /p' README.md | grep -E '^\| `[^`]` ')
 check "README.md, the table of commands" "$(cut -c4 <<<"$table" | tr -d '\n')"
@@ -110,12 +157,27 @@ while IFS= read -r row; do
     check_lines "README.md, the messages in the row of $c" "$(grep -oE '`Blad: [^`]*`' <<<"$row" | tr -d '`')" \
         "${refusals[$c]:-}"
 done <<<"$table"
+while IFS= read -r row; do
+    check_needs "README.md, the row of ${row:3:1}" "${row:3:1}" "$(cut -d'|' -f4 <<<"$row")"
+done <<<"$table"
 check "README.md, the arithmetic commands that report a result" \
     "$(grep -oE 'When an arithmetic command \(`[^`]*`\)' README.md | cut -d'`' -f2 | tr -d ' ')" "$(which reports)"
 
 check "README.windows.txt, the commands" \
     "$(sed -n '/^The commands$/,/^The traps$/p' README.windows.txt | grep -oE '^  [^ ]   ' | tr -d ' \n')"
 
+# The Windows README's list: an entry starts with the command, its text runs on indented.
+while read -r c text; do
+    check_needs "README.windows.txt, the commands, $c" "$c" "$(grep -oE 'Needs [^.]*' <<<"$text")"
+done < <(sed -n '/^The commands$/,/^The traps$/p' README.windows.txt | tr -d '\r' |
+    awk '/^  [^ ]   / { if (c != "") print c, text; c = substr($0, 3, 1); text = substr($0, 4); next }
+         /^      / && c != "" { text = text " " $0; next }
+         c != "" { print c, text; c = "" }')
+for page in rpn.1:COMMANDS rpn.pl.1:POLECENIA; do
+    while read -r c text; do
+        check_needs "${page%:*}, ${page#*:}, $c" "$c" "$text"
+    done < <(section "${page%:*}" "${page#*:}" | page_needs)
+done
 check "rpn.1, COMMANDS" "$(section rpn.1 COMMANDS | items)"
 diagnostics rpn.1 DIAGNOSTICS
 check "rpn.pl.1, POLECENIA" "$(section rpn.pl.1 POLECENIA | items)"
