@@ -342,7 +342,7 @@ struct Facts {
     std::string written;             // between the two screens
     std::vector<std::int64_t> stack; // the working stack afterwards, bottom first
     bool quit = false;               // whether it quit before the end of the input
-    int results = 0;                 // the results it reported
+    std::vector<std::int64_t> answers; // the results it reported
 };
 
 std::string between_screens(const Outcome &r)
@@ -380,8 +380,9 @@ Facts facts(const std::string &input)
         std::vector<std::int64_t> top_first = numbers(listed.substr(f.written.size()));
         f.stack.assign(top_first.rbegin(), top_first.rend());
     }
-    for (std::size_t at = 0; (at = f.written.find("Wynik rownania: ", at)) != std::string::npos; ++at)
-        ++f.results;
+    const std::regex answer("Wynik rownania: (-?[0-9]+)\n");
+    for (std::sregex_iterator m(f.written.begin(), f.written.end(), answer), end; m != end; ++m)
+        f.answers.push_back(std::stoll((*m)[1]));
     return known[input] = f;
 }
 
@@ -456,6 +457,12 @@ enum class Claim {
     Negates,       // after a number, it changes its sign
     Written,       // the expression given is written so: the stack is its value
     EndsNumber,    // its minus only ends the number before it: the stack is the digit runs
+    Gives,         // the last result reported is the number given, or without one, the stack
+    GivesThenPushes, // the last result is the first number given, and the top the second
+    GivesWrites,   // the last result is the number given, and it writes the text given
+    GivesLeaves,   // the last result is the number given, and the stack the numbers after it
+    CtrlDAnswers,  // typed at a terminal and sent by Ctrl-D, it is answered on the same line
+    CtrlDWaits,    // typed at a terminal and sent by Ctrl-D, it is answered only once more comes
 };
 
 // One form of sentence: `input` is the group of the example, `value` the group of what it gives;
@@ -475,12 +482,12 @@ struct Form {
 
 // The forms of sentence that state what an example does, in each language.
 const std::vector<Form> forms = {
-    {false,
-     EXAMPLE " (?:is|gives|leaves|pushes|puts) (?:two numbers, )?" NUMBERS_EN
-             "(?: on the stack)?(?= and (?:does not add|subtracts nothing)|, not a subtraction)",
-     Claim::StackNoAnswer},
-    {false, EXAMPLE " (?:is|gives|leaves) (?:two numbers, )?" NUMBERS_EN "(?: on the stack)?(?![ ,]*(?:and )?[-0-9])",
-     Claim::Stack},
+    {false, EXAMPLE " (?:is|gives|leaves|pushes|puts) (?:two numbers, )?" NUMBERS_EN "(?: on the stack)?(?= and (?:does not add|subtracts nothing)|, not a subtraction)", Claim::StackNoAnswer},
+    {false, EXAMPLE " gives (-?[0-9]+) and then pushes (-?[0-9]+)", Claim::GivesThenPushes},
+    {false, EXAMPLE " gives (-?[0-9]+)[^.]*?, and leaves " NUMBERS_EN " on the stack", Claim::GivesLeaves},
+    {false, EXAMPLE " gives (-?[0-9]+)[^.]*? writes \x01([^\x02]*)\x02", Claim::GivesWrites},
+    {false, EXAMPLE " gives (-?[0-9]+)(?![ ,]*(?:and )?[-0-9])", Claim::Gives},
+    {false, EXAMPLE " (?:is|leaves) (?:two numbers, )?" NUMBERS_EN "(?: on the stack)?(?![ ,]*(?:and )?[-0-9])", Claim::Stack},
     {false, EXAMPLE " leaves " EXAMPLE, Claim::Stack},
     {false, EXAMPLE " pushes " NUMBERS_EN " and loses the \x01[^\x02]\x02", Claim::StackNoAnswer},
     {false, EXAMPLE " pushes [^.]*?, which leaves " NUMBERS_EN " on the stack", Claim::Stack},
@@ -493,50 +500,69 @@ const std::vector<Form> forms = {
     {false, EXPRESSION " is written " EXAMPLE, Claim::Written, 2, 1},
     {false, "(?:in )?" EXAMPLE " (?:the s )?saves a number", Claim::Saves},
     {false, "changes a sign: " EXAMPLE " does that to the top number", Claim::Negates},
-    {false, "\\(as in " EXAMPLE "\\), it only ends that number", Claim::EndsNumber},
-    {true, EXAMPLE " daje " NUMBERS_PL, Claim::Stack},
+    {false, "ends a number typed right before it \\(as in " EXAMPLE "\\)", Claim::EndsNumber},
+    {false, "after " EXAMPLE ", Ctrl-D shows the answer on the same line", Claim::CtrlDAnswers},
+    {false, "after " EXAMPLE ", Ctrl-D shows nothing until more is typed", Claim::CtrlDWaits},
+    {true, EXAMPLE " daje (-?[0-9]+), po czym na stos trafia (-?[0-9]+)", Claim::GivesThenPushes},
+    {true, EXAMPLE " daje (-?[0-9]+)[^.]*?na stosie zostają " NUMBERS_PL, Claim::GivesLeaves},
+    {true, EXAMPLE " daje (-?[0-9]+)[^.]*? wypisuje \x01([^\x02]*)\x02", Claim::GivesWrites},
+    {true, EXAMPLE " daje (-?[0-9]+)(?![ ,]*(?:i )?[-0-9])", Claim::Gives},
     {true, EXAMPLE " to (?:dwie liczby, |liczby )?" NUMBERS_PL, Claim::Stack},
     {true, "po " EXAMPLE " na stosie są liczby " NUMBERS_PL ", ale program ich nie dodaje", Claim::StackNoAnswer},
     {true, EXAMPLE " odkłada na stos [^.]*?na stosie zostają " NUMBERS_PL, Claim::Stack},
     {true, EXAMPLE " nie kończy działania programu", Claim::Stays},
     {true, EXAMPLE " kończy działanie programu", Claim::Quits},
     {true, EXAMPLE " wykonuje odejmowanie, ale nie kończy działania programu", Claim::AnswerStays},
-    {true, "po (?:wpisaniu )?" EXAMPLE " (?:na pustym|przy pustym) stosie wypisuje tylko komunikat",
-     Claim::OnlyMessage},
+    {true, "po (?:wpisaniu )?" EXAMPLE " (?:na|przy) pustym stosie (?:wypisuje|pojawia się) tylko komunikat", Claim::OnlyMessage},
     {true, "w " EXAMPLE " litera s zapisuje liczbę", Claim::Saves},
     {true, "przez -1, wpisując " EXAMPLE, Claim::Negates},
     {true, "Wyrażenie " EXPRESSION " ma w ONP postać " EXAMPLE, Claim::Written, 2, 1},
-    {true, "\\(jak w " EXAMPLE "\\) tylko ją kończy", Claim::EndsNumber},
+    {true, "kończy liczbę wpisaną tuż przed nim \\(jak w " EXAMPLE "\\)", Claim::EndsNumber},
+    {true, "po " EXAMPLE " i Ctrl-D wynik pojawia się w tym samym wierszu", Claim::CtrlDAnswers},
+    {true, "po " EXAMPLE " i Ctrl-D nic się nie pojawia, dopóki nie wpisze się czegoś więcej", Claim::CtrlDWaits},
 };
 
-// Whether the calculator does as claimed; what it does instead, if not.
-std::string check(Claim claim, const std::string &input, const std::string &value)
+// The screen of a terminal where `input` was typed at the calculator and sent with Ctrl-D,
+// and the same once a space and Enter were typed after it; "" where tmux is missing.
+std::pair<std::string, std::string> at_terminal(const std::string &input);
+
+// Whether the calculator does as claimed; what it does instead, if not. `value` is the group of
+// the match that holds what it gives, and those after it follow.
+std::string check(Claim claim, const std::string &input, const std::smatch &m, int value)
 {
     const Facts f = facts(input);
+    const std::string given = value < static_cast<int>(m.size()) ? m[value].str() : "";
+    const std::string next = value + 1 < static_cast<int>(m.size()) ? m[value + 1].str() : "";
     const auto stack_is = [&](const std::vector<std::int64_t> &want) -> std::string {
         if (f.quit)
             return "it quits";
         return f.stack == want ? "" : "it leaves " + listed(f.stack);
     };
+    const auto answer_is = [&](const std::string &n) -> std::string {
+        if (f.answers.empty())
+            return "it reports no result";
+        return f.answers.back() == std::stoll(n) ? "" : "it reports " + std::to_string(f.answers.back());
+    };
+    const std::string no_answer = f.answers.empty() ? "" : "it reports a result";
     switch (claim) {
     case Claim::Stack:
-        return stack_is(numbers(value));
+        return stack_is(numbers(given));
     case Claim::StackNoAnswer:
-        return f.results > 0 ? "it reports a result" : stack_is(numbers(value));
+        return no_answer.empty() ? stack_is(numbers(given)) : no_answer;
     case Claim::NoAnswer:
-        return f.results > 0 ? "it reports a result" : "";
+        return no_answer;
     case Claim::Answer:
-        return f.results == 0 ? "it reports no result" : "";
+        return f.answers.empty() ? "it reports no result" : "";
     case Claim::Quits:
         return f.quit ? "" : "it does not quit";
     case Claim::Stays:
         return f.quit ? "it quits" : "";
     case Claim::AnswerStays:
-        return f.quit ? "it quits" : f.results == 0 ? "it reports no result" : "";
+        return f.quit ? "it quits" : f.answers.empty() ? "it reports no result" : "";
     case Claim::OnlyMessage:
         return std::regex_match(f.written, std::regex("Blad: [^\n]*\n\n")) ? "" : "it writes " + f.written;
     case Claim::Saves: {
-        const std::string w = between_screens(run("7 " + input + "\nw"));
+        const std::string w = facts("7 " + input + "\nw").written;
         return w.find("Zawartosc zapisanego stosu: 7 ") != std::string::npos ? "" : "after 7 it writes " + w;
     }
     case Claim::Negates: {
@@ -545,11 +571,39 @@ std::string check(Claim claim, const std::string &input, const std::string &valu
     }
     case Claim::Written: {
         std::size_t at = 0;
-        return stack_is({infix(value, at)});
+        return stack_is({infix(given, at)});
     }
     case Claim::EndsNumber:
-        return f.results > 0 ? "it reports a result"
-                             : stack_is(numbers(std::regex_replace(input, std::regex("-"), " ")));
+        return no_answer.empty() ? stack_is(numbers(std::regex_replace(input, std::regex("-"), " "))) : no_answer;
+    case Claim::Gives:
+        return f.answers.empty() ? stack_is(numbers(given)) : answer_is(given);
+    case Claim::GivesThenPushes: {
+        const std::string wrong = answer_is(given);
+        if (!wrong.empty() || f.quit)
+            return f.quit ? "it quits" : wrong;
+        return !f.stack.empty() && f.stack.back() == std::stoll(next) ? "" : "it leaves " + listed(f.stack);
+    }
+    case Claim::GivesWrites: {
+        const std::string wrong = answer_is(given);
+        return !wrong.empty() ? wrong : f.written.find(next + "\n") != std::string::npos ? "" : "it writes " + f.written;
+    }
+    case Claim::GivesLeaves: {
+        const std::string wrong = answer_is(given);
+        return !wrong.empty() ? wrong : stack_is(numbers(next));
+    }
+    case Claim::CtrlDAnswers:
+    case Claim::CtrlDWaits: {
+        const auto [sent, more] = at_terminal(input);
+        if (sent.empty())
+            return "";
+        const std::string line = input + f.written.substr(0, f.written.find('\n'));
+        const bool answered = ("\n" + sent).find("\n" + line + "\n") != std::string::npos;
+        if (claim == Claim::CtrlDAnswers)
+            return answered ? "" : "at a terminal, after Ctrl-D: " + sent;
+        if (sent.find("Wynik rownania") != std::string::npos)
+            return "at a terminal, it answers at once: " + sent;
+        return more.find("Wynik rownania") != std::string::npos ? "" : "at a terminal, it never answers: " + more;
+    }
     }
     return "";
 }
@@ -609,7 +663,7 @@ TEST_P(Examples, Results)
                         form.input == 0 ? typed(s.text) : s.at + 1 == static_cast<std::size_t>(m->position(form.input));
                     if (!example)
                         continue;
-                    const std::string wrong = check(form.claim, s.text, form.input == 0 ? "" : (*m)[form.value].str());
+                    const std::string wrong = check(form.claim, s.text, *m, form.input == 0 ? 99 : form.value);
                     ++run_here;
                     EXPECT_EQ(wrong, "") << where(d, s.line) << ": \"" << shown(m->str()) << "\" does not hold for `"
                                          << s.text << "`: " << wrong;
@@ -717,7 +771,9 @@ std::string joined(const std::vector<std::string> &lines)
 TEST_P(Examples, Sessions)
 {
     const Document &d = GetParam();
+    int shown_here = 0;
     for (const Block &b : d.blocks) {
+        shown_here += kind(b) == Kind::Session || kind(b) == Kind::Screen;
         switch (kind(b)) {
         case Kind::Session: {
             std::size_t i = 0;
@@ -759,6 +815,7 @@ TEST_P(Examples, Sessions)
             break;
         }
     }
+    std::cout << d.name << ": " << shown_here << " sessions and screens run\n";
 }
 
 // A command for the shell that a document gives, with the block that shows what it writes, if
@@ -803,6 +860,24 @@ struct Sandbox {
     std::string read(const std::string &file) const { return slurp(dir + "/" + file); }
     ~Sandbox() { std::filesystem::remove_all(dir); }
 };
+
+std::pair<std::string, std::string> at_terminal(const std::string &input)
+{
+    static std::map<std::string, std::pair<std::string, std::string>> known;
+    if (const auto k = known.find(input); k != known.end())
+        return k->second;
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0)
+        return {};
+    Sandbox s;
+    s.write("typed", input);
+    const std::string tmux = "tmux -L rpn-ctrl-d-$$ -f /dev/null ";
+    const Outcome got = s.run(
+        "wait_for() { for i in $(seq 100); do " + tmux + "capture-pane -p | grep -q \"$1\" && break; sleep 0.1; done; }\n" +
+        tmux + "new-session -d -x 80 -y 24 rpn\nwait_for Podaj\n" + tmux + "send-keys -l \"$(cat typed)\"\n" + tmux +
+        "send-keys C-d\nsleep 0.5\n" + tmux + "capture-pane -p >sent\n" + tmux + "send-keys ' ' Enter\nsleep 0.5\n" + tmux +
+        "capture-pane -p >more\n" + tmux + "kill-server");
+    return known[input] = {s.read("sent"), s.read("more")};
+}
 
 // What the system's clear writes for an xterm, with its arguments; "" where there is none.
 std::string system_clear(const std::string &args = "")

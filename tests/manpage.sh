@@ -236,7 +236,7 @@ show() { MANPATH=$dir LC_ALL=C.UTF-8 MANWIDTH=80 man "$@" rpn 2>&1; }
 english=$(show -L en)
 grep -q '^NAME$' <<<"$english" || fail "man -L en shows: $english"
 polish=$(show -L pl)
-for word in 'SKŁADNIA' 'Zastępuje' 'ŚRODOWISKO' 'pożegnalną' 'Blad: Za malo liczb na stosie!'; do
+for word in 'SKŁADNIA' 'Zastępuje' 'ŚRODOWISKO' 'pożegnalny' 'ich sumą' 'Blad: Za malo liczb na stosie!'; do
     grep -qF "$word" <<<"$polish" || fail "man -L pl does not show \"$word\": $polish"
 done
 echo "man shows both pages, the Polish one with its letters"
