@@ -67,7 +67,10 @@ agree "$zip" "$root/changelog" "its name" "$(sed -n 's/^rpn-\(.*\)-win64\.zip$/\
     "rpn.exe's FILEVERSION" "$numbers${shipped#"${shipped%%~*}"}" \
     "rpn.exe's PRODUCTVERSION" "$product_numbers${shipped#"${shipped%%~*}"}"
 [ "$(read_flags)" = "$(flags "$shipped")" ] || fail "rpn.exe of $shipped has FILEFLAGS $(read_flags), not $(flags "$shipped")"
-for pair in OriginalFilename=rpn.exe InternalName=rpn ProductName=rpn CompanyName=rpn; do
+# The maker, CompanyName, is the holder that LICENSE's copyright line names, without its "the".
+maker=$(sed -n 's/^Copyright (c) [0-9]* \(the \)\{0,1\}//p' "$root/LICENSE")
+[ -n "$maker" ] || fail "LICENSE has no line 'Copyright (c) YEAR holder'"
+for pair in OriginalFilename=rpn.exe InternalName=rpn ProductName=rpn "CompanyName=$maker"; do
     [ "$(value "${pair%%=*}")" = "${pair#*=}" ] || fail "rpn.exe's ${pair%%=*} is '$(value "${pair%%=*}")', not '${pair#*=}'"
 done
 [ -n "$(value LegalCopyright)" ] && grep -qxF "$(value LegalCopyright)" "$root/LICENSE" || fail "rpn.exe's copyright is not LICENSE's"
