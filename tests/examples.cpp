@@ -159,8 +159,9 @@ int indent(const std::string &line)
     return static_cast<int>(line.find_first_not_of(' ') == std::string::npos ? 0 : line.find_first_not_of(' '));
 }
 
-// README.windows.txt: paragraphs, items of lists and entries of the indented tables; "quoted"
-// spans; blocks indented by four spaces, and the session with its screen.
+// README.windows.txt: paragraphs, items of lists and entries of the indented tables (a word,
+// two spaces or more, its text); "quoted" spans; the other indented lines after an empty one
+// are blocks: a session with its screen, commands, a batch file.
 Document read_text(const std::string &file)
 {
     Document d;
@@ -168,7 +169,7 @@ Document read_text(const std::string &file)
     d.windows = true;
     Gathering g;
     const std::vector<std::string> lines = lines_of(source_dir + "/" + file);
-    const std::regex underline("^(=+|-+)$"), entry("^  (\\S|-?[0-9]+) {2,}\\S.*"), screen("^  (> |- - - )");
+    const std::regex underline("^(=+|-+)$"), entry("^  \\S+ {2,}\\S.*");
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string &line = lines[i];
         const int number = static_cast<int>(i) + 1;
@@ -176,21 +177,18 @@ Document read_text(const std::string &file)
         if (i + 1 < lines.size() && std::regex_match(lines[i + 1], underline)) {
             g.end(d.units, '"'); // a heading
             ++i;
-        } else if (after_blank && (indent(line) >= 4 || std::regex_search(line, screen))) {
+        } else if (after_blank && indent(line) >= 2 && !std::regex_match(line, entry)) {
             g.end(d.units, '"');
-            // Four spaces: until the text goes back to the left; the session: until the prose.
-            const bool session = indent(line) < 4;
             Block b{{}, number};
-            for (; i < lines.size(); ++i) {
-                const bool blank = trimmed(lines[i]).empty();
-                if (!blank && indent(lines[i]) < (session ? 1 : 4))
-                    break;
-                if (blank && !session && (i + 1 == lines.size() || indent(lines[i + 1]) < 4))
-                    break;
-                b.lines.push_back(blank ? "" : lines[i].substr(session ? 2 : 4));
+            int least = indent(line);
+            for (; i < lines.size() && (trimmed(lines[i]).empty() || indent(lines[i]) >= 2); ++i) {
+                b.lines.push_back(trimmed(lines[i]).empty() ? "" : lines[i]);
+                least = trimmed(lines[i]).empty() ? least : std::min(least, indent(lines[i]));
             }
             while (!b.lines.empty() && b.lines.back().empty())
                 b.lines.pop_back();
+            for (std::string &l : b.lines) // as they are typed, without the indent they share
+                l = l.empty() ? l : l.substr(static_cast<std::size_t>(least));
             d.blocks.push_back(b);
             --i;
         } else {
@@ -339,9 +337,9 @@ std::vector<Document> documents()
 
 // What the calculator does with some typed input.
 struct Facts {
-    std::string written;             // between the two screens
-    std::vector<std::int64_t> stack; // the working stack afterwards, bottom first
-    bool quit = false;               // whether it quit before the end of the input
+    std::string written;               // between the two screens
+    std::vector<std::int64_t> stack;   // the working stack afterwards, bottom first
+    bool quit = false;                 // whether it quit before the end of the input
     std::vector<std::int64_t> answers; // the results it reported
 };
 
@@ -445,24 +443,26 @@ std::int64_t infix(const std::string &s, std::size_t &at)
 
 // What a sentence claims about its example, and how the calculator is asked.
 enum class Claim {
-    Stack,         // the stack afterwards is the numbers given
-    StackNoAnswer, // the same, and no result is reported
-    NoAnswer,      // no result is reported
-    Answer,        // a result is reported, as a subtraction does
-    Quits,         // it quits
-    Stays,         // it does not quit
-    AnswerStays,   // it computes and does not quit
-    OnlyMessage,   // on an empty stack it writes one message and nothing else
-    Saves,         // after a number, it saves one
-    Negates,       // after a number, it changes its sign
-    Written,       // the expression given is written so: the stack is its value
-    EndsNumber,    // its minus only ends the number before it: the stack is the digit runs
-    Gives,         // the last result reported is the number given, or without one, the stack
+    Stack,           // the stack afterwards is the numbers given
+    StackNoAnswer,   // the same, and no result is reported
+    NoAnswer,        // no result is reported
+    Answer,          // a result is reported, as a subtraction does
+    Quits,           // it quits
+    Stays,           // it does not quit
+    AnswerStays,     // it computes and does not quit
+    OnlyMessage,     // on an empty stack it writes one message and nothing else
+    Saves,           // after a number, it saves one
+    Negates,         // after a number, it changes its sign
+    Written,         // the expression given is written so: the stack is its value
+    EndsNumber,      // its minus only ends the number before it: the stack is the digit runs
+    Gives,           // the last result reported is the number given, or without one, the stack
     GivesThenPushes, // the last result is the first number given, and the top the second
-    GivesWrites,   // the last result is the number given, and it writes the text given
-    GivesLeaves,   // the last result is the number given, and the stack the numbers after it
-    CtrlDAnswers,  // typed at a terminal and sent by Ctrl-D, it is answered on the same line
-    CtrlDWaits,    // typed at a terminal and sent by Ctrl-D, it is answered only once more comes
+    GivesWrites,     // the last result is the number given, and it writes the text given
+    GivesLeaves,     // the last result is the number given, and the stack the numbers after it
+    PutsAndSaves,    // the stack is the number given, and it is saved
+    Silent,          // the stack is the numbers given, and nothing is written
+    CtrlDAnswers,    // typed at a terminal and sent by Ctrl-D, it is answered on the same line
+    CtrlDWaits,      // typed at a terminal and sent by Ctrl-D, it is answered only once more comes
 };
 
 // One form of sentence: `input` is the group of the example, `value` the group of what it gives;
@@ -482,20 +482,28 @@ struct Form {
 
 // The forms of sentence that state what an example does, in each language.
 const std::vector<Form> forms = {
-    {false, EXAMPLE " (?:is|gives|leaves|pushes|puts) (?:two numbers, )?" NUMBERS_EN "(?: on the stack)?(?= and (?:does not add|subtracts nothing)|, not a subtraction)", Claim::StackNoAnswer},
+    {false,
+     EXAMPLE " (?:is|gives|leaves|pushes|puts) (?:two numbers, )?" NUMBERS_EN
+             "(?: on the stack)?(?= and (?:does not add|subtracts nothing)|, not a subtraction)",
+     Claim::StackNoAnswer},
     {false, EXAMPLE " gives (-?[0-9]+) and then pushes (-?[0-9]+)", Claim::GivesThenPushes},
     {false, EXAMPLE " gives (-?[0-9]+)[^.]*?, and leaves " NUMBERS_EN " on the stack", Claim::GivesLeaves},
     {false, EXAMPLE " gives (-?[0-9]+)[^.]*? writes \x01([^\x02]*)\x02", Claim::GivesWrites},
     {false, EXAMPLE " gives (-?[0-9]+)(?![ ,]*(?:and )?[-0-9])", Claim::Gives},
-    {false, EXAMPLE " (?:is|leaves) (?:two numbers, )?" NUMBERS_EN "(?: on the stack)?(?![ ,]*(?:and )?[-0-9])", Claim::Stack},
+    {false, EXAMPLE " (?:is|leaves) (?:two numbers, )?" NUMBERS_EN "(?: on the stack)?(?![ ,]*(?:and )?[-0-9])",
+     Claim::Stack},
     {false, EXAMPLE " leaves " EXAMPLE, Claim::Stack},
     {false, EXAMPLE " pushes " NUMBERS_EN " and loses the \x01[^\x02]\x02", Claim::StackNoAnswer},
     {false, EXAMPLE " pushes [^.]*?, which leaves " NUMBERS_EN " on the stack", Claim::Stack},
+    {false, EXAMPLE " leaves " NUMBERS_EN " on the stack, and so does " EXAMPLE, Claim::Stack, 0, 2},
+    {false, EXAMPLE " subtracts and gives (-?[0-9]+)", Claim::Gives},
+    {false, EXAMPLE " puts (-?[0-9]+) on the stack and saves it", Claim::PutsAndSaves},
+    {false, EXAMPLE " puts " NUMBERS_EN " on the stack and [^.]*?says nothing", Claim::Silent},
     {false, EXAMPLE " does not quit", Claim::Stays},
     {false, EXAMPLE " quits", Claim::Quits},
     {false, EXAMPLE " subtracts and (?:does not quit|loses the \x01q\x02)", Claim::AnswerStays},
     {false, EXAMPLE " on an empty stack writes only its message", Claim::OnlyMessage},
-    {false, "Nothing else is reported: [^.]*", Claim::NoAnswer, 0},
+    {false, "Nothing else is reported: [^.]*", Claim::NoAnswer, 0, 99},
     {false, "(?:not a subtraction: write|[Ww]rite) " EXAMPLE "(?: to subtract)?", Claim::Answer},
     {false, EXPRESSION " is written " EXAMPLE, Claim::Written, 2, 1},
     {false, "(?:in )?" EXAMPLE " (?:the s )?saves a number", Claim::Saves},
@@ -513,7 +521,8 @@ const std::vector<Form> forms = {
     {true, EXAMPLE " nie kończy działania programu", Claim::Stays},
     {true, EXAMPLE " kończy działanie programu", Claim::Quits},
     {true, EXAMPLE " wykonuje odejmowanie, ale nie kończy działania programu", Claim::AnswerStays},
-    {true, "po (?:wpisaniu )?" EXAMPLE " (?:na|przy) pustym stosie (?:wypisuje|pojawia się) tylko komunikat", Claim::OnlyMessage},
+    {true, "po (?:wpisaniu )?" EXAMPLE " (?:na|przy) pustym stosie (?:wypisuje|pojawia się) tylko komunikat",
+     Claim::OnlyMessage},
     {true, "w " EXAMPLE " litera s zapisuje liczbę", Claim::Saves},
     {true, "przez -1, wpisując " EXAMPLE, Claim::Negates},
     {true, "Wyrażenie " EXPRESSION " ma w ONP postać " EXAMPLE, Claim::Written, 2, 1},
@@ -585,12 +594,23 @@ std::string check(Claim claim, const std::string &input, const std::smatch &m, i
     }
     case Claim::GivesWrites: {
         const std::string wrong = answer_is(given);
-        return !wrong.empty() ? wrong : f.written.find(next + "\n") != std::string::npos ? "" : "it writes " + f.written;
+        return !wrong.empty()                                     ? wrong
+               : f.written.find(next + "\n") != std::string::npos ? ""
+                                                                  : "it writes " + f.written;
     }
     case Claim::GivesLeaves: {
         const std::string wrong = answer_is(given);
         return !wrong.empty() ? wrong : stack_is(numbers(next));
     }
+    case Claim::PutsAndSaves: {
+        const std::string wrong = stack_is(numbers(given));
+        const std::string w = facts(input + "\nw").written;
+        return !wrong.empty()                                                              ? wrong
+               : w.find("Zawartosc zapisanego stosu: " + given + " ") != std::string::npos ? ""
+                                                                                           : "it writes " + w;
+    }
+    case Claim::Silent:
+        return f.written.empty() ? stack_is(numbers(given)) : "it writes " + f.written;
     case Claim::CtrlDAnswers:
     case Claim::CtrlDWaits: {
         const auto [sent, more] = at_terminal(input);
@@ -647,7 +667,8 @@ TEST_P(Examples, Results)
     const Document &d = GetParam();
     int run_here = 0;
     for (const Unit &u : d.units) {
-        std::set<std::size_t> claimed; // the spans' positions
+        std::set<std::size_t> claimed;                           // the spans' positions
+        std::vector<std::pair<std::size_t, std::size_t>> stated; // where the claims stand
         for (const Form &form : forms) {
             if (form.polish != d.polish)
                 continue;
@@ -655,6 +676,7 @@ TEST_P(Examples, Results)
             for (std::sregex_iterator m(u.text.begin(), u.text.end(), pattern), end; m != end; ++m) {
                 const auto from = static_cast<std::size_t>(m->position(0));
                 const auto to = from + static_cast<std::size_t>(m->length(0));
+                stated.emplace_back(from, to);
                 for (const Span &s : u.spans) {
                     if (s.at < from || s.at >= to)
                         continue;
@@ -663,7 +685,7 @@ TEST_P(Examples, Results)
                         form.input == 0 ? typed(s.text) : s.at + 1 == static_cast<std::size_t>(m->position(form.input));
                     if (!example)
                         continue;
-                    const std::string wrong = check(form.claim, s.text, *m, form.input == 0 ? 99 : form.value);
+                    const std::string wrong = check(form.claim, s.text, *m, form.value);
                     ++run_here;
                     EXPECT_EQ(wrong, "") << where(d, s.line) << ": \"" << shown(m->str()) << "\" does not hold for `"
                                          << s.text << "`: " << wrong;
@@ -680,11 +702,14 @@ TEST_P(Examples, Results)
             if (typed(s.text) && claimed.count(s.at) == 0)
                 ADD_FAILURE() << where(d, s.line) << ": the example " << testing::PrintToString(s.text)
                               << " comes with no result in a form this test knows: see HACKING.md, The documents";
-        const std::regex stated(d.polish ? "(^|[^\x02]) daje -?[0-9]" : "(^|[^\x02]) gives -?[0-9]");
-        for (std::sregex_iterator m(u.text.begin(), u.text.end(), stated), end; m != end; ++m)
-            ADD_FAILURE() << where(d, u.line) << ": a result stated without its example quoted before it: \""
-                          << shown(u.text.substr(static_cast<std::size_t>(std::max<long>(0, m->position(0) - 30)), 60))
-                          << "\"";
+        const std::regex result(d.polish ? " daje -?[0-9]" : " gives -?[0-9]");
+        for (std::sregex_iterator m(u.text.begin(), u.text.end(), result), end; m != end; ++m) {
+            const auto at = static_cast<std::size_t>(m->position(0));
+            if (std::none_of(stated.begin(), stated.end(),
+                             [&](const auto &r) { return r.first <= at && at < r.second; }))
+                ADD_FAILURE() << where(d, u.line) << ": a result stated without its example in a known form: \""
+                              << shown(u.text.substr(at > 30 ? at - 30 : 0, 60)) << "\"";
+        }
     }
     EXPECT_GT(run_here, 0) << d.name << ": no example found";
     std::cout << d.name << ": " << run_here << " results of examples run\n";
@@ -834,6 +859,8 @@ std::string not_here(const std::string &reason)
     return not_run + reason;
 }
 
+std::vector<std::string> split(const std::string &text);
+
 // A folder of the recipe's own for its files and its home, where `rpn` is the calculator under
 // test and `clear` the stand-in, or the system's where `real_clear`; the recipe runs in bash
 // with `script` after it, and its standard output and error and its status come back.
@@ -858,6 +885,19 @@ struct Sandbox {
         std::ofstream(dir + "/" + file, std::ios::binary) << text;
     }
     std::string read(const std::string &file) const { return slurp(dir + "/" + file); }
+    // Runs lines of cmd.exe as a batch file, through RPN_CMD (tests/windows.sh gives Wine's
+    // cmd.exe, with rpn.exe beside the batch file): its standard output and status.
+    Outcome cmd(const std::string &lines) const
+    {
+        std::string batch = "@echo off\r\n";
+        for (const std::string &line : split(lines))
+            batch += line + "\r\n";
+        write("run.bat", batch);
+        const int raw = std::system(("'" + std::string(std::getenv("RPN_CMD")) + "' '" + dir + "' run.bat >'" + dir +
+                                     "/out' 2>'" + dir + "/err'")
+                                        .c_str());
+        return {read("out"), exit_status(raw), read("err")};
+    }
     ~Sandbox() { std::filesystem::remove_all(dir); }
 };
 
@@ -871,11 +911,12 @@ std::pair<std::string, std::string> at_terminal(const std::string &input)
     Sandbox s;
     s.write("typed", input);
     const std::string tmux = "tmux -L rpn-ctrl-d-$$ -f /dev/null ";
-    const Outcome got = s.run(
-        "wait_for() { for i in $(seq 100); do " + tmux + "capture-pane -p | grep -q \"$1\" && break; sleep 0.1; done; }\n" +
-        tmux + "new-session -d -x 80 -y 24 rpn\nwait_for Podaj\n" + tmux + "send-keys -l \"$(cat typed)\"\n" + tmux +
-        "send-keys C-d\nsleep 0.5\n" + tmux + "capture-pane -p >sent\n" + tmux + "send-keys ' ' Enter\nsleep 0.5\n" + tmux +
-        "capture-pane -p >more\n" + tmux + "kill-server");
+    const Outcome got =
+        s.run("wait_for() { for i in $(seq 100); do " + tmux +
+              "capture-pane -p | grep -q \"$1\" && break; sleep 0.1; done; }\n" + tmux +
+              "new-session -d -x 80 -y 24 rpn\nwait_for Podaj\n" + tmux + "send-keys -l \"$(cat typed)\"\n" + tmux +
+              "send-keys C-d\nsleep 0.5\n" + tmux + "capture-pane -p >sent\n" + tmux +
+              "send-keys ' ' Enter\nsleep 0.5\n" + tmux + "capture-pane -p >more\n" + tmux + "kill-server");
     return known[input] = {s.read("sent"), s.read("more")};
 }
 
@@ -1018,6 +1059,65 @@ const std::vector<std::pair<std::string, std::function<std::string(const Recipe 
      [](const Recipe &, const std::smatch &) -> std::string { return not_here("static.sh runs it in an empty root"); }},
 };
 
+// A file of input as Notepad writes it, with two results among a message and a listing.
+const std::string two_answers_crlf = "2 3 + 4 *\r\n+\r\n7 ?\r\n";
+
+// The commands for cmd.exe that the Windows README and pages give, and how each is run where
+// RPN_CMD runs cmd.exe. rpn.exe writes no cls into a file or a pipe.
+const std::vector<std::pair<std::string, std::function<std::string(const Recipe &, const std::smatch &)>>> cmd_recipes =
+    {
+        {R"re((?:\.\\)?rpn\.exe)re",
+         [](const Recipe &, const std::smatch &) -> std::string {
+             return not_here("the console, where tests/windows.sh types");
+         }},
+        {R"re(rpn\.exe /\?)re",
+         [](const Recipe &r, const std::smatch &) -> std::string {
+             Sandbox s;
+             s.write("in.txt", two_answers_crlf);
+             return expect("with /?", s.cmd(r.text + " <in.txt"), s.cmd("rpn.exe <in.txt").out);
+         }},
+        {R"re(rpn\.exe ?< ?(\S+) ?>> ?\1)re",
+         [](const Recipe &, const std::smatch &) -> std::string {
+             return not_here("cmd.exe's own refusal, which Wine's differs from");
+         }},
+        {R"re((?:cmd /c ")?rpn\.exe ?< ?([^\s>"]+)(?: ?> ?([^\s>"]+))?"?)re",
+         [](const Recipe &r, const std::smatch &m) -> std::string {
+             Sandbox s;
+             s.write(m[1], two_answers_crlf);
+             const Outcome got = s.cmd(r.text);
+             const std::string out = m[2].matched ? s.read(m[2]) : got.out;
+             return expect("the output", {out, got.status, got.err}, session(facts(two_answers_crlf).written));
+         }},
+        {R"re(echo (.*?) ?\| rpn\.exe(?: ?> ?([^\s>"]+))?)re",
+         [](const Recipe &r, const std::smatch &m) -> std::string {
+             Sandbox s;
+             const Outcome got = s.cmd(r.text);
+             const std::string out = m[2].matched ? s.read(m[2]) : got.out;
+             const std::string body = r.shows != nullptr ? joined(r.shows->lines) : facts(m[1].str() + " \r\n").written;
+             return expect("the output", {out, got.status, got.err}, session(body));
+         }},
+        {R"re(rpn\.exe ?<(\S+) \| findstr /b Wynik)re",
+         [](const Recipe &, const std::smatch &) -> std::string {
+             return not_here("findstr, which writes nothing under Wine");
+         }},
+        {R"re((?:Get-Content|Set-Content|')[^\n]*)re",
+         [](const Recipe &, const std::smatch &) -> std::string { return not_here("PowerShell, which Wine lacks"); }},
+        {R"re(chcp 65001\ntype (\S+))re",
+         [](const Recipe &, const std::smatch &) -> std::string { return not_here("the console's code page"); }},
+        // The batch file that gives rpn.exe and then more one redirected input.
+        {R"re(call :both < (\S+)\ngoto :eof\n:both\nrpn\.exe\nmore\ngoto :eof)re",
+         [](const Recipe &r, const std::smatch &m) -> std::string {
+             Sandbox s;
+             s.write(m[1], "2 3 + q and the rest\r\n");
+             const Outcome got = s.cmd(r.text);
+             return got.out.find("Wynik rownania: 5") != std::string::npos &&
+                            got.out.find(farewell_screen) != std::string::npos &&
+                            got.out.find(" and the rest") != std::string::npos
+                        ? ""
+                        : "wrote " + testing::PrintToString(got.out);
+         }},
+};
+
 // Whether a quoted text runs the calculator from the shell, rather than naming it.
 bool runs_rpn(const std::string &text)
 {
@@ -1043,17 +1143,22 @@ TEST_P(Examples, Recipes)
             const bool shown = i + 1 < d.blocks.size() && kind(d.blocks[i + 1]) == Kind::Output;
             found.push_back({{text, shown ? &d.blocks[i + 1] : nullptr}, d.blocks[i].line});
         }
+    // The Windows documents' commands run where RPN_CMD runs cmd.exe, and then nothing else does.
+    const bool cmd = std::getenv("RPN_CMD") != nullptr;
+    if (cmd && !d.windows)
+        GTEST_SKIP() << "cmd.exe runs only the Windows documents' commands";
     for (const auto &[r, line] : found) {
-        if (d.windows) {
-            std::cout << where(d, line) << ": not run here, for cmd.exe: " << r.text << "\n";
-            continue;
-        }
         bool known = false;
-        for (const auto &[pattern, how] : recipes) {
+        for (const auto &[pattern, how] : d.windows ? cmd_recipes : recipes) {
             std::smatch m;
             if (!std::regex_match(r.text, m, std::regex(pattern)))
                 continue;
             known = true;
+            if (d.windows && !cmd) {
+                std::cout << where(d, line) << ": " << not_here("cmd.exe, which tests/windows.sh runs under Wine")
+                          << ": " << r.text << "\n";
+                break;
+            }
             const std::string wrong = how(r, m);
             if (wrong.rfind(not_run, 0) == 0)
                 std::cout << where(d, line) << ": " << wrong << ": " << r.text << "\n";

@@ -5,7 +5,8 @@
 # - every version it states, rpn.exe's version resource among them, is that of its changelog,
 #   and the resource flags a version that is not a release, and only such a one, as a pre-release;
 # - every end-to-end row of the Unix build's table, byte for byte, with the rows for Ctrl-Z
-#   as Windows has it (the table's own program runs rpn.exe through RPN_BINARY);
+#   as Windows has it (the table's own program runs rpn.exe through RPN_BINARY), every example
+#   of the Windows README, and its commands for cmd.exe and the pages', run by Wine's cmd.exe;
 # - the documents in the zip: written for Windows, in encodings that Notepad and the console show,
 #   the list of changes without the Debian changelog's own lines;
 # - the exit status and message when standard output or input fails, and a file left past the q;
@@ -67,7 +68,10 @@ agree "$zip" "$root/changelog" "its name" "$(sed -n 's/^rpn-\(.*\)-win64\.zip$/\
     "rpn.exe's FILEVERSION" "$numbers${shipped#"${shipped%%~*}"}" \
     "rpn.exe's PRODUCTVERSION" "$product_numbers${shipped#"${shipped%%~*}"}"
 [ "$(read_flags)" = "$(flags "$shipped")" ] || fail "rpn.exe of $shipped has FILEFLAGS $(read_flags), not $(flags "$shipped")"
-for pair in OriginalFilename=rpn.exe InternalName=rpn ProductName=rpn CompanyName=rpn; do
+# The maker, CompanyName, is the holder that LICENSE's copyright line names, without its "the".
+maker=$(sed -n 's/^Copyright (c) [0-9]* \(the \)\{0,1\}//p' "$root/LICENSE")
+[ -n "$maker" ] || fail "LICENSE has no line 'Copyright (c) YEAR holder'"
+for pair in OriginalFilename=rpn.exe InternalName=rpn ProductName=rpn "CompanyName=$maker"; do
     [ "$(value "${pair%%=*}")" = "${pair#*=}" ] || fail "rpn.exe's ${pair%%=*} is '$(value "${pair%%=*}")', not '${pair#*=}'"
 done
 [ -n "$(value LegalCopyright)" ] && grep -qxF "$(value LegalCopyright)" "$root/LICENSE" || fail "rpn.exe's copyright is not LICENSE's"
@@ -135,9 +139,15 @@ printf q | "$wine" "$exe" >/dev/null 2>&1 || fail "rpn.exe does not run under wi
 printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$wine" "$exe" >"$work/rpn"
 chmod +x "$work/rpn"
 
-# Run through a pipe, cls writes nothing.
-RPN_BINARY=$work/rpn RPN_CLEARS='' RPN_TARGET=windows ctest --test-dir "$unix_build" -R '^(E2e|CtrlZ|Frame)\.' --no-tests=error -j2 \
-    --output-on-failure | tail -3
+# Run through a pipe, cls writes nothing. The examples of the Windows README run against rpn.exe
+# too, and its commands for cmd.exe and those of the pages as Windows renders them in Wine's
+# cmd.exe, from a batch file beside a copy of rpn.exe, through RPN_CMD. (The pages' examples of
+# results are those of Unix, which the Unix suite runs.)
+printf '#!/bin/sh\ncd "$1" && cp "%s" rpn.exe && exec "%s" cmd /c "$2"\n' "$exe" "$wine" >"$work/cmd"
+chmod +x "$work/cmd"
+RPN_BINARY=$work/rpn RPN_CLEARS='' RPN_TARGET=windows RPN_CMD=$work/cmd ctest --test-dir "$unix_build" \
+    -R '^(E2e|CtrlZ|Frame)\.|^Examples\.(Results|Sessions|Recipes)/README_windows_txt$|^Examples\.Recipes/.*_Windows_$' \
+    --no-tests=error -j2 --output-on-failure | tail -3
 
 # status EXPECTED-STATUS EXPECTED-ERROR SHELL-COMMAND: runs the command with rpn as $RPN.
 status() {
