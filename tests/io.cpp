@@ -253,8 +253,10 @@ const Failure failures[] = {
      screens_only(nothing_saved + "Zawartosc stosu: " + ones(32650) + "\n\n"), "", 0, 10, true},
     // The same at a limit of five descriptors, where the file that the clear writes into, and the
     // output kept aside while it runs, take the two left once the three standard ones are open.
-    // Whatever else the test runner left open is closed first.
-    {"NonBlockingPipeFullAtTheFinalClearFiveFiles", "test -d /proc/self/fd && $STDIO_AS nonblock-out true",
+    // Whatever else the test runner left open is closed first. A calculator that a script starts,
+    // such as one for another CPU under its emulator, may not start at all at such a limit.
+    {"NonBlockingPipeFullAtTheFinalClearFiveFiles",
+     "test -d /proc/self/fd && $STDIO_AS nonblock-out true && bash -c 'ulimit -n 5; exec \"$@\"' - $RPN </dev/null",
      "w" + ones(32650) + "? q",
      "$STDIO_AS nonblock-out bash -c 'for fd in /proc/$$/fd/*; do fd=${fd##*/}; [ $fd -le 2 ] || eval \"exec $fd>&-\";"
      " done; ulimit -n 5; exec \"$@\"' - $RPN <in 2>err | { sleep 1; cat >out; }; exit ${PIPESTATUS[0]}",
