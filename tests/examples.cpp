@@ -526,7 +526,7 @@ const std::vector<Form> forms = {
     {true, "w " EXAMPLE " litera s zapisuje liczbę", Claim::Saves},
     {true, "przez -1, wpisując " EXAMPLE, Claim::Negates},
     {true, "Wyrażenie " EXPRESSION " ma w ONP postać " EXAMPLE, Claim::Written, 2, 1},
-    {true, "kończy liczbę wpisaną tuż przed nim \\(jak w " EXAMPLE "\\)", Claim::EndsNumber},
+    {true, "kończy poprzedzającą go liczbę \\(jak w " EXAMPLE "\\)", Claim::EndsNumber},
     {true, "po " EXAMPLE " i Ctrl-D wynik pojawia się w tym samym wierszu", Claim::CtrlDAnswers},
     {true, "po " EXAMPLE " i Ctrl-D nic się nie pojawia, dopóki nie wpisze się czegoś więcej", Claim::CtrlDWaits},
 };
@@ -1105,7 +1105,7 @@ const std::vector<std::pair<std::string, std::function<std::string(const Recipe 
         {R"re(chcp 65001\ntype (\S+))re",
          [](const Recipe &, const std::smatch &) -> std::string { return not_here("the console's code page"); }},
         // The batch file that gives rpn.exe and then more one redirected input.
-        {R"re(call :both < (\S+)\ngoto :eof\n:both\nrpn\.exe\nmore\ngoto :eof)re",
+        {R"re((?:@echo off\n)?call :both < (\S+)\ngoto :eof\n:both\nrpn\.exe\nmore\ngoto :eof)re",
          [](const Recipe &r, const std::smatch &m) -> std::string {
              Sandbox s;
              s.write(m[1], "2 3 + q and the rest\r\n");
