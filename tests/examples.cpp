@@ -1197,7 +1197,7 @@ const std::vector<Lack> lacks = {
          const Facts f = facts(std::string("1 2 3 ") + c);
          return !f.quit && f.stack.empty() ? "1 2 3 " + std::string(1, c) + " leaves the stack empty" : "";
      }},
-    {"removes a number from the saved stack", "ze stosu zapisanych wyników nie da się usunąć",
+    {"removes a number from the saved stack", "ze stosu zapisanych liczb nie da się usunąć",
      [](char c) {
          const Facts f = facts(std::string("5 s ") + c + "\nw");
          return !f.quit && f.written.find("Zawartosc zapisanego stosu: 5 ") == std::string::npos
