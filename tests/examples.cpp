@@ -510,7 +510,7 @@ const std::vector<Form> forms = {
     {false, "changes a sign: " EXAMPLE " does that to the top number", Claim::Negates},
     {false, "ends a number typed right before it \\(as in " EXAMPLE "\\)", Claim::EndsNumber},
     {false, "after " EXAMPLE ", Ctrl-D shows the answer on the same line", Claim::CtrlDAnswers},
-    {false, "after " EXAMPLE ", Ctrl-D shows nothing until more is typed", Claim::CtrlDWaits},
+    {false, "after " EXAMPLE ", Ctrl-D shows nothing until more is typed and sent", Claim::CtrlDWaits},
     {true, EXAMPLE " daje (-?[0-9]+), po czym na stos trafia (-?[0-9]+)", Claim::GivesThenPushes},
     {true, EXAMPLE " daje (-?[0-9]+)[^.]*?na stosie zostają " NUMBERS_PL, Claim::GivesLeaves},
     {true, EXAMPLE " daje (-?[0-9]+)[^.]*? wypisuje \x01([^\x02]*)\x02", Claim::GivesWrites},
@@ -528,7 +528,7 @@ const std::vector<Form> forms = {
     {true, "Wyrażenie " EXPRESSION " ma w ONP postać " EXAMPLE, Claim::Written, 2, 1},
     {true, "kończy poprzedzającą go liczbę \\(jak w " EXAMPLE "\\)", Claim::EndsNumber},
     {true, "po " EXAMPLE " i Ctrl-D wynik pojawia się w tym samym wierszu", Claim::CtrlDAnswers},
-    {true, "po " EXAMPLE " i Ctrl-D nic się nie pojawia, dopóki nie wpisze się czegoś więcej", Claim::CtrlDWaits},
+    {true, "po " EXAMPLE " i Ctrl-D nic się nie pojawia, dopóki nie wpisze się czegoś więcej i nie naciśnie Enter", Claim::CtrlDWaits},
 };
 
 // The screen of a terminal where `input` was typed at the calculator and sent with Ctrl-D,
