@@ -528,7 +528,7 @@ const std::vector<Form> forms = {
     {true, "Wyrażenie " EXPRESSION " ma w ONP postać " EXAMPLE, Claim::Written, 2, 1},
     {true, "kończy poprzedzającą go liczbę \\(jak w " EXAMPLE "\\)", Claim::EndsNumber},
     {true, "po " EXAMPLE " i Ctrl-D wynik pojawia się w tym samym wierszu", Claim::CtrlDAnswers},
-    {true, "po " EXAMPLE " i Ctrl-D nic się nie pojawia, dopóki nie wpisze się następnego znaku", Claim::CtrlDWaits},
+    {true, "po " EXAMPLE " i Ctrl-D nic się nie pojawia, dopóki nie naciśnie się Enter", Claim::CtrlDWaits},
 };
 
 // The screen of a terminal where `input` was typed at the calculator and sent with Ctrl-D,
