@@ -99,7 +99,7 @@ floor() {
     printf '%s\n' "${times[@]}" | median | awk '{ printf "%.3f", $1 / 1e6 }'
 }
 
-echo "machine: $(lscpu | awk -F': *' '/Model name/ { print $2; exit }'), $(nproc) cores; $runs runs each"
+echo "machine: $(lscpu | awk -F': *' '/Model name/ && !n++ { print $2 }'), $(nproc) cores; $runs runs each"
 printf '%-12s %8s | %8s %8s %8s | %8s %8s %8s | %7s | %8s %9s | %10s\n' workload "input MB" "rpn s" "MB/s" \
     "peak MB" "dc s" "MB/s" "peak MB" "dc/rpn" "floor s" "rpn/floor" "instr/byte"
 declare -A ratio rpn_secs over_floor instr per_byte

@@ -4,7 +4,8 @@
 # changelog it ships, so that no build passes for another version or for a release.
 
 # shipped_version CHANGELOG: the version of its top entry; gzipped or with CRLF ends as well.
-shipped_version() { gzip -dcf "$1" | head -1 | tr -d '\r' | sed -n 's/^rpn (\([^)]*\)) .*/\1/p'; }
+# sed reads to the end, as head would not: under pipefail, gzip must never meet a closed pipe.
+shipped_version() { gzip -dcf "$1" | tr -d '\r' | sed -n '1s/^rpn (\([^)]*\)) .*/\1/p'; }
 
 # page_version < PAGE: the version a manual page's source names in its .TH line.
 page_version() { sed -n 's/^\.TH RPN 1 [^ ]* "rpn \([^"]*\)".*/\1/p'; }

@@ -29,7 +29,8 @@ declare -A refusals reports stores
 for c in $commands; do
     refusals[$c]=$(for input in "$c" "1 $c" "0 $c" "1 2 $c" "1 0 $c"; do answer "$input"; done |
         grep -o '^Blad: .*' | LC_ALL=C sort -u)
-    answer "3 $c" | grep -q '^Wynik rownania' || answer "2 3 $c" | grep -q '^Wynik rownania' && reports[$c]=1
+    { grep -q '^Wynik rownania' <<<"$(answer "3 $c")" || grep -q '^Wynik rownania' <<<"$(answer "2 3 $c")"; } &&
+        reports[$c]=1
     # A command stores a number when, after it, the two stacks hold more than the one number.
     # The refused number marks where the listings of the stacks begin.
     listed=$(answer "1 $c 99999999999 ? w" | sed -n '/^Blad: Liczba poza zakresem!$/,$p' |
@@ -38,7 +39,7 @@ for c in $commands; do
 done
 # What each command needs to run, as the calculator shows it: nothing, one number, two, exactly
 # one, or one saved; and whether it refuses a 0 on top where it takes two.
-refuses() { answer "$1" | grep -q '^Blad: '; }
+refuses() { grep -q '^Blad: ' <<<"$(answer "$1")"; }
 declare -A needs
 for c in $commands; do
     if ! refuses "$c"; then

@@ -913,7 +913,7 @@ std::pair<std::string, std::string> at_terminal(const std::string &input)
     const std::string tmux = "tmux -L rpn-ctrl-d-$$ -f /dev/null ";
     const Outcome got =
         s.run("wait_for() { for i in $(seq 100); do " + tmux +
-              "capture-pane -p | grep -q \"$1\" && break; sleep 0.1; done; }\n" + tmux +
+              "capture-pane -p >screen && grep -q \"$1\" screen && break; sleep 0.1; done; }\n" + tmux +
               "new-session -d -x 80 -y 24 rpn\nwait_for Podaj\n" + tmux + "send-keys -l \"$(cat typed)\"\n" + tmux +
               "send-keys C-d\nsleep 0.5\n" + tmux + "capture-pane -p >sent\n" + tmux +
               "send-keys ' ' Enter\nsleep 0.5\n" + tmux + "capture-pane -p >more\n" + tmux + "kill-server");
@@ -1025,7 +1025,7 @@ const std::vector<std::pair<std::string, std::function<std::string(const Recipe 
          const std::string tmux = "tmux -L rpn-hup-$$ -f /dev/null ";
          const Outcome got =
              s.run(tmux + "new-session -d -x 80 -y 24 \"" + r.text + " 2>hup.err\"\n" + "for i in $(seq 100); do " +
-                   tmux + "capture-pane -p | grep -q Podaj && break; sleep 0.1; done\n" + tmux +
+                   tmux + "capture-pane -p >screen && grep -q Podaj screen && break; sleep 0.1; done\n" + tmux +
                    "kill-server\nfor i in $(seq 100); do [ \"$(wc -l <hup.err)\" -ge 2 ] && break; sleep "
                    "0.1; done\ncat hup.err");
          return expect("on standard error", got,
@@ -1044,7 +1044,7 @@ const std::vector<std::pair<std::string, std::function<std::string(const Recipe 
          Sandbox s;
          const std::string tmux = "tmux -L rpn-rlwrap-$$ -f /dev/null ";
          const std::string until =
-             "for i in $(seq 100); do " + tmux + "capture-pane -p | grep -q \"$1\" && break; sleep 0.1; done";
+             "for i in $(seq 100); do " + tmux + "capture-pane -p >screen && grep -q \"$1\" screen && break; sleep 0.1; done";
          const Outcome got = s.run("wait_for() { " + until + "; }\n" + tmux + "new-session -d -x 80 -y 24 '" + r.text +
                                    "'\nwait_for Podaj\n" + tmux + "send-keys '5 ?' Enter\nwait_for 'stosu: 5'\n" +
                                    tmux + "send-keys Up Enter\nwait_for 'stosu: 5 5'\n" + tmux +

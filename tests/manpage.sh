@@ -226,7 +226,7 @@ if [ "$mode" = lint ]; then
 fi
 
 command -v man >/dev/null || skip "man is not installed (apt-get install man-db)"
-locale -a 2>/dev/null | grep -qiE '^c\.utf-?8$' || skip "no C.UTF-8 locale"
+grep -qiE '^c\.utf-?8$' <<<"$(locale -a 2>/dev/null)" || skip "no C.UTF-8 locale"
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 mkdir -p "$dir/man1" "$dir/pl/man1"

@@ -135,7 +135,8 @@ for cpu in "${cpus[@]}"; do
         fresh "$tarball"
         # The fallback where the toolchain links no static PIE: a plain static executable.
         fallback=$(build native "$work/fallback" -DRPN_FORCE_FALLBACKS=ON)
-        readelf -h "$work/fallback/rpn" | grep -q 'Type: *EXEC' || fail "the fallback build is not plain -static"
+        header=$(readelf -h "$work/fallback/rpn")
+        grep -q 'Type: *EXEC' <<<"$header" || fail "the fallback build is not plain -static"
         standalone "$(basename "$fallback" .tar.gz) with -static" "$work/fallback/rpn" "$work/fallback/rpn"
     fi
 

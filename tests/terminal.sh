@@ -15,8 +15,8 @@ trap 'tm kill-server 2>/dev/null' EXIT
 tm -f /dev/null new-session -d -s t -x 80 -y 24 \
     "echo 'leftover before start'; '$rpn'; echo \"[status=\$?]\"; sleep 60"
 await 'Podaj notacje oddzielajac dane spacja'
-screen | grep -q 'leftover before start' && fail "the screen was not cleared at start"
-screen | grep -q '^      Program obliczajacy zapis RPN$' || fail "no title on the start screen"
+shows 'leftover before start' && fail "the screen was not cleared at start"
+shows '^      Program obliczajacy zapis RPN$' || fail "no title on the start screen"
 
 # Keys that the terminal sends as escape sequences, digits inside, put nothing on the stack.
 tm send-keys -t t '2 3' DC Home End PPage F5 C-Left ' +' Enter
@@ -29,9 +29,9 @@ sleep 0.5
 [ "$(screen | grep . | tail -1)" = 42 ] || fail "a number alone wrote something"
 tm send-keys -t t 'q' Enter
 await 'status=[0-9]*\]'
-screen | grep -q 'Program obliczajacy' && fail "the screen was not cleared at the end"
-screen | grep -q '^  Dziekuje za skorzystanie z moich uslug$' || fail "no farewell"
-screen | grep -q -- '- -\[status=0\]$' || fail "exit status not 0, or a newline after the farewell"
+shows 'Program obliczajacy' && fail "the screen was not cleared at the end"
+shows '^  Dziekuje za skorzystanie z moich uslug$' || fail "no farewell"
+shows '- -\[status=0\]$' || fail "exit status not 0, or a newline after the farewell"
 fresh_server
 
 # The end of input is final. The first Ctrl-D sends "5 3 -" without a newline; the "-" looks
@@ -43,8 +43,8 @@ tm -f /dev/null new-session -d -s t -x 80 -y 24 "PATH='$tests':\$PATH '$rpn'; ec
 await 'Podaj notacje oddzielajac dane spacja'
 tm send-keys -t t '5 3 -' C-d C-d
 await 'status=[0-9]*\]'
-screen | grep -q '^5 3 -Wynik rownania: 2$' || fail "no result after 5 3 - and Ctrl-D"
-screen | grep -q -- '- -\[status=0\]$' || fail "no farewell, or not status 0, after Ctrl-D twice"
+shows '^5 3 -Wynik rownania: 2$' || fail "no result after 5 3 - and Ctrl-D"
+shows '- -\[status=0\]$' || fail "no farewell, or not status 0, after Ctrl-D twice"
 fresh_server
 
 # Signals at a terminal take their default actions. Ctrl-C and SIGTERM end the run at once.
@@ -86,9 +86,9 @@ await 'Stopped'
 tm send-keys -t t 'fg; echo "[status=$?]"' Enter
 tm send-keys -t t '+ ? w' Enter
 await '^Zawartosc zapisanego stosu: 7 *$'
-screen | grep -q '^Wynik rownania: 5$' || fail "no result from the numbers typed before Ctrl-Z"
-screen | grep -q '^Zawartosc stosu: 5 *$' || fail "the working stack changed across Ctrl-Z and fg"
+shows '^Wynik rownania: 5$' || fail "no result from the numbers typed before Ctrl-Z"
+shows '^Zawartosc stosu: 5 *$' || fail "the working stack changed across Ctrl-Z and fg"
 tm send-keys -t t 'q' Enter
 await 'status=[0-9]*\]'
-screen | grep -q -- '- -\[status=0\]$' || fail "no farewell, or not status 0, after Ctrl-Z and fg"
+shows '- -\[status=0\]$' || fail "no farewell, or not status 0, after Ctrl-Z and fg"
 echo "terminal sessions as expected"

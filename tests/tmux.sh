@@ -5,11 +5,20 @@
 tm() { tmux -L "$sock" "$@"; }
 screen() { tm capture-pane -p -t t; }
 fail() { echo "FAIL: $1"; echo "--- screen ---"; screen 2>/dev/null; exit 1; }
+# Whether the screen has a line matching the pattern. The screen is taken whole before grep
+# reads it: a grep -q on a pipe may quit before tmux has written all, and then the verdict
+# would depend on how the two were scheduled.
+shows() {
+    local s
+    s=$(screen) || fail "tmux could not show the screen"
+    grep -q -- "$1" <<<"$s"
+}
 
 # Waits up to 10 s for the screen to show a line matching the pattern.
 await() {
+    local s
     for _ in $(seq 100); do
-        screen | grep -q -- "$1" && return 0
+        s=$(screen 2>/dev/null) && grep -q -- "$1" <<<"$s" && return 0
         sleep 0.1
     done
     fail "waited in vain for: $1"

@@ -186,7 +186,7 @@ echo "rpn.exe leaves a file just past the q"
 tm -f /dev/null new-session -d -s t -x 80 -y 24 \
     "echo 'leftover before start'; '$wine' '$exe'; echo \"[status=\$?]\"; sleep 60"
 await 'Podaj notacje oddzielajac dane spacja'
-screen | grep -q 'leftover before start' && fail "cls did not clear wine's console"
+shows 'leftover before start' && fail "cls did not clear wine's console"
 tm send-keys -t t '2 3 +' Enter
 await '^Wynik rownania: 5$'
 tm send-keys -t t '9' BSpace '4 *' Enter
@@ -207,7 +207,7 @@ tm send-keys -t t Up Up Down Enter
 await '^Blad: Stos jest pusty!$'
 tm send-keys -t t 'q' Enter
 await 'status='
-screen | grep -q -- '- -\[status=0\]$' || fail "no farewell, or not status 0, after q at wine's console"
+shows '- -\[status=0\]$' || fail "no farewell, or not status 0, after q at wine's console"
 fresh_server
 echo "wine's console: Backspace, Left, Home, End and the history edit lines, and q ends the run"
 
@@ -219,5 +219,5 @@ tm send-keys -t t '2 3 +' Enter
 await '^Wynik rownania: 5$'
 tm send-keys -t t C-z Enter
 await 'status='
-screen | grep -q -- '- -\[status=0\]$' || fail "no farewell, or not status 0, after Ctrl-Z and Enter at wine's console"
+shows '- -\[status=0\]$' || fail "no farewell, or not status 0, after Ctrl-Z and Enter at wine's console"
 echo "wine's console: Ctrl-Z then Enter ends the run"
