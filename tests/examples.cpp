@@ -446,23 +446,15 @@ enum class Claim {
     Stack,           // the stack afterwards is the numbers given
     StackNoAnswer,   // the same, and no result is reported
     NoAnswer,        // no result is reported
-    Answer,          // a result is reported, as a subtraction does
     Quits,           // it quits
     Stays,           // it does not quit
     AnswerStays,     // it computes and does not quit
-    OnlyMessage,     // on an empty stack it writes one message and nothing else
     Saves,           // after a number, it saves one
     Negates,         // after a number, it changes its sign
     Written,         // the expression given is written so: the stack is its value
-    EndsNumber,      // its minus only ends the number before it: the stack is the digit runs
     Gives,           // the last result reported is the number given, or without one, the stack
+    Reports,         // the results reported are the numbers given, in that order
     GivesThenPushes, // the last result is the first number given, and the top the second
-    GivesWrites,     // the last result is the number given, and it writes the text given
-    GivesLeaves,     // the last result is the number given, and the stack the numbers after it
-    PutsAndSaves,    // the stack is the number given, and it is saved
-    Silent,          // the stack is the numbers given, and nothing is written
-    CtrlDAnswers,    // typed at a terminal and sent by Ctrl-D, it is answered on the same line
-    CtrlDWaits,      // typed at a terminal and sent by Ctrl-D, it is answered only once more comes
 };
 
 // One form of sentence: `input` is the group of the example, `value` the group of what it gives;
@@ -487,53 +479,30 @@ const std::vector<Form> forms = {
              "(?: on the stack)?(?= and (?:does not add|subtracts nothing)|, not a subtraction)",
      Claim::StackNoAnswer},
     {false, EXAMPLE " gives (-?[0-9]+) and then pushes (-?[0-9]+)", Claim::GivesThenPushes},
-    {false, EXAMPLE " gives (-?[0-9]+)[^.]*?, and leaves " NUMBERS_EN " on the stack", Claim::GivesLeaves},
-    {false, EXAMPLE " gives (-?[0-9]+)[^.]*? writes \x01([^\x02]*)\x02", Claim::GivesWrites},
+    {false, EXAMPLE " reports (?:only )?(-?[0-9]+(?: and then -?[0-9]+)*)", Claim::Reports},
     {false, EXAMPLE " gives (-?[0-9]+)(?![ ,]*(?:and )?[-0-9])", Claim::Gives},
     {false, EXAMPLE " (?:is|leaves) (?:two numbers, )?" NUMBERS_EN "(?: on the stack)?(?![ ,]*(?:and )?[-0-9])",
      Claim::Stack},
-    {false, EXAMPLE " leaves " EXAMPLE, Claim::Stack},
-    {false, EXAMPLE " pushes " NUMBERS_EN " and loses the \x01[^\x02]\x02", Claim::StackNoAnswer},
-    {false, EXAMPLE " pushes [^.]*?, which leaves " NUMBERS_EN " on the stack", Claim::Stack},
-    {false, EXAMPLE " leaves " NUMBERS_EN " on the stack, and so does " EXAMPLE, Claim::Stack, 0, 2},
-    {false, EXAMPLE " subtracts and gives (-?[0-9]+)", Claim::Gives},
-    {false, EXAMPLE " puts (-?[0-9]+) on the stack and saves it", Claim::PutsAndSaves},
-    {false, EXAMPLE " puts " NUMBERS_EN " on the stack and [^.]*?says nothing", Claim::Silent},
     {false, EXAMPLE " does not quit", Claim::Stays},
     {false, EXAMPLE " quits", Claim::Quits},
     {false, EXAMPLE " subtracts and (?:does not quit|loses the \x01q\x02)", Claim::AnswerStays},
-    {false, EXAMPLE " on an empty stack writes only its message", Claim::OnlyMessage},
     {false, "Nothing else is reported: [^.]*", Claim::NoAnswer, 0, 99},
-    {false, "(?:not a subtraction: write|[Ww]rite) " EXAMPLE "(?: to subtract)?", Claim::Answer},
     {false, EXPRESSION " is written " EXAMPLE, Claim::Written, 2, 1},
     {false, "(?:in )?" EXAMPLE " (?:the s )?saves a number", Claim::Saves},
     {false, "changes a sign: " EXAMPLE " does that to the top number", Claim::Negates},
-    {false, "ends a number typed right before it \\(as in " EXAMPLE "\\)", Claim::EndsNumber},
-    {false, "after " EXAMPLE ", Ctrl-D shows the answer on the same line", Claim::CtrlDAnswers},
-    {false, "after " EXAMPLE ", Ctrl-D shows nothing until more is typed and sent", Claim::CtrlDWaits},
     {true, EXAMPLE " daje (-?[0-9]+), po czym na stos trafia (-?[0-9]+)", Claim::GivesThenPushes},
-    {true, EXAMPLE " daje (-?[0-9]+)[^.]*?na stosie zostają " NUMBERS_PL, Claim::GivesLeaves},
-    {true, EXAMPLE " daje (-?[0-9]+)[^.]*? wypisuje \x01([^\x02]*)\x02", Claim::GivesWrites},
+    {true, EXAMPLE " wypisuje (?:tylko )?wyniki? (-?[0-9]+(?: i -?[0-9]+)*)", Claim::Reports},
+    {true, "po " EXAMPLE " na stosie zostają " NUMBERS_PL, Claim::Stack},
     {true, EXAMPLE " daje (-?[0-9]+)(?![ ,]*(?:i )?[-0-9])", Claim::Gives},
     {true, EXAMPLE " to (?:dwie liczby, |liczby )?" NUMBERS_PL, Claim::Stack},
     {true, "po " EXAMPLE " na stosie są liczby " NUMBERS_PL ", ale program ich nie dodaje", Claim::StackNoAnswer},
-    {true, EXAMPLE " odkłada na stos [^.]*?na stosie zostają " NUMBERS_PL, Claim::Stack},
     {true, EXAMPLE " nie kończy działania programu", Claim::Stays},
     {true, EXAMPLE " kończy działanie programu", Claim::Quits},
     {true, EXAMPLE " wykonuje odejmowanie, ale nie kończy działania programu", Claim::AnswerStays},
-    {true, "po (?:wpisaniu )?" EXAMPLE " (?:na|przy) pustym stosie (?:wypisuje|pojawia się) tylko komunikat",
-     Claim::OnlyMessage},
     {true, "w " EXAMPLE " litera s zapisuje liczbę", Claim::Saves},
     {true, "przez -1, wpisując " EXAMPLE, Claim::Negates},
-    {true, "Wyrażenie " EXPRESSION " ma w ONP postać " EXAMPLE, Claim::Written, 2, 1},
-    {true, "kończy poprzedzającą go liczbę \\(jak w " EXAMPLE "\\)", Claim::EndsNumber},
-    {true, "po " EXAMPLE " i Ctrl-D wynik pojawia się w tym samym wierszu", Claim::CtrlDAnswers},
-    {true, "po " EXAMPLE " i Ctrl-D nic się nie pojawia, dopóki nie naciśnie się Enter", Claim::CtrlDWaits},
+    {true, "[Ww]yrażenie " EXPRESSION " ma w ONP postać " EXAMPLE, Claim::Written, 2, 1},
 };
-
-// The screen of a terminal where `input` was typed at the calculator and sent with Ctrl-D,
-// and the same once a space and Enter were typed after it; "" where tmux is missing.
-std::pair<std::string, std::string> at_terminal(const std::string &input);
 
 // Whether the calculator does as claimed; what it does instead, if not. `value` is the group of
 // the match that holds what it gives, and those after it follow.
@@ -560,16 +529,12 @@ std::string check(Claim claim, const std::string &input, const std::smatch &m, i
         return no_answer.empty() ? stack_is(numbers(given)) : no_answer;
     case Claim::NoAnswer:
         return no_answer;
-    case Claim::Answer:
-        return f.answers.empty() ? "it reports no result" : "";
     case Claim::Quits:
         return f.quit ? "" : "it does not quit";
     case Claim::Stays:
         return f.quit ? "it quits" : "";
     case Claim::AnswerStays:
         return f.quit ? "it quits" : f.answers.empty() ? "it reports no result" : "";
-    case Claim::OnlyMessage:
-        return std::regex_match(f.written, std::regex("Blad: [^\n]*\n\n")) ? "" : "it writes " + f.written;
     case Claim::Saves: {
         const std::string w = facts("7 " + input + "\nw").written;
         return w.find("Zawartosc zapisanego stosu: 7 ") != std::string::npos ? "" : "after 7 it writes " + w;
@@ -582,60 +547,29 @@ std::string check(Claim claim, const std::string &input, const std::smatch &m, i
         std::size_t at = 0;
         return stack_is({infix(given, at)});
     }
-    case Claim::EndsNumber:
-        return no_answer.empty() ? stack_is(numbers(std::regex_replace(input, std::regex("-"), " "))) : no_answer;
     case Claim::Gives:
         return f.answers.empty() ? stack_is(numbers(given)) : answer_is(given);
+    case Claim::Reports:
+        return f.answers == numbers(given) ? "" : "it reports " + listed(f.answers);
     case Claim::GivesThenPushes: {
         const std::string wrong = answer_is(given);
         if (!wrong.empty() || f.quit)
             return f.quit ? "it quits" : wrong;
         return !f.stack.empty() && f.stack.back() == std::stoll(next) ? "" : "it leaves " + listed(f.stack);
     }
-    case Claim::GivesWrites: {
-        const std::string wrong = answer_is(given);
-        return !wrong.empty()                                     ? wrong
-               : f.written.find(next + "\n") != std::string::npos ? ""
-                                                                  : "it writes " + f.written;
-    }
-    case Claim::GivesLeaves: {
-        const std::string wrong = answer_is(given);
-        return !wrong.empty() ? wrong : stack_is(numbers(next));
-    }
-    case Claim::PutsAndSaves: {
-        const std::string wrong = stack_is(numbers(given));
-        const std::string w = facts(input + "\nw").written;
-        return !wrong.empty()                                                              ? wrong
-               : w.find("Zawartosc zapisanego stosu: " + given + " ") != std::string::npos ? ""
-                                                                                           : "it writes " + w;
-    }
-    case Claim::Silent:
-        return f.written.empty() ? stack_is(numbers(given)) : "it writes " + f.written;
-    case Claim::CtrlDAnswers:
-    case Claim::CtrlDWaits: {
-        const auto [sent, more] = at_terminal(input);
-        if (sent.empty())
-            return "";
-        const std::string line = input + f.written.substr(0, f.written.find('\n'));
-        const bool answered = ("\n" + sent).find("\n" + line + "\n") != std::string::npos;
-        if (claim == Claim::CtrlDAnswers)
-            return answered ? "" : "at a terminal, after Ctrl-D: " + sent;
-        if (sent.find("Wynik rownania") != std::string::npos)
-            return "at a terminal, it answers at once: " + sent;
-        return more.find("Wynik rownania") != std::string::npos ? "" : "at a terminal, it never answers: " + more;
-    }
     }
     return "";
 }
 
 bool calculators(const std::string &line);
+bool runs_rpn(const std::string &text);
 
 // Whether a span is typed input that must come with a claim: the characters of input, a digit
-// among them, and more than one.
+// among them, and more than one; not a command for the shell.
 bool typed(const std::string &span)
 {
     static const std::regex input("[-0-9 +*/^#$&?.,a-z]*[0-9][-0-9 +*/^#$&?.,a-z]*");
-    return span.size() > 1 && std::regex_match(span, input);
+    return span.size() > 1 && std::regex_match(span, input) && !runs_rpn(span);
 }
 
 // A unit's text as a reader sees it, with its spans in backquotes.
@@ -694,7 +628,8 @@ TEST_P(Examples, Results)
         }
         // A text of the calculator's quoted in the prose, whole or as its start, is one it writes.
         static const std::regex own("(Blad|Wynik rownania|Zawartosc|rpn): .*");
-        static const std::set<std::string> starts = {"Blad:", "Blad: …", "Wynik rownania:", "Wynik rownania: N"};
+        static const std::set<std::string> starts = {"Blad:",           "Blad: …",          "Wynik rownania:",
+                                                     "Wynik rownania: N", "rpn: blad odczytu:", "rpn: blad zapisu:"};
         for (const Span &s : u.spans)
             if (std::regex_match(s.text, own) && starts.count(s.text) == 0 && !calculators(s.text))
                 ADD_FAILURE() << where(d, s.line) << ": `" << s.text << "` is no text the calculator writes";
@@ -901,25 +836,6 @@ struct Sandbox {
     ~Sandbox() { std::filesystem::remove_all(dir); }
 };
 
-std::pair<std::string, std::string> at_terminal(const std::string &input)
-{
-    static std::map<std::string, std::pair<std::string, std::string>> known;
-    if (const auto k = known.find(input); k != known.end())
-        return k->second;
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0)
-        return {};
-    Sandbox s;
-    s.write("typed", input);
-    const std::string tmux = "tmux -L rpn-ctrl-d-$$ -f /dev/null ";
-    const Outcome got =
-        s.run("wait_for() { for i in $(seq 100); do " + tmux +
-              "capture-pane -p >screen && grep -q \"$1\" screen && break; sleep 0.1; done; }\n" + tmux +
-              "new-session -d -x 80 -y 24 rpn\nwait_for Podaj\n" + tmux + "send-keys -l \"$(cat typed)\"\n" + tmux +
-              "send-keys C-d\nsleep 0.5\n" + tmux + "capture-pane -p >sent\n" + tmux +
-              "send-keys ' ' Enter\nsleep 0.5\n" + tmux + "capture-pane -p >more\n" + tmux + "kill-server");
-    return known[input] = {s.read("sent"), s.read("more")};
-}
-
 // What the system's clear writes for an xterm, with its arguments; "" where there is none.
 std::string system_clear(const std::string &args = "")
 {
@@ -945,17 +861,11 @@ std::string expect(const std::string &what, const Outcome &got, const std::strin
 // Two results, among a message and a listing.
 const std::string two_answers = "2 3 + 4 *\n+\n7 ?\n";
 
+// A file of calculations, one a line: one of them fails, and one reports a result on its way.
+const std::string calculations = "2 3 +\n4 5 *\n12 4 - 3 5 + *\n5 0 /\n-7 2 /\n";
+
 // The recipes that the documents give, as patterns of their text, and how each is run.
 const std::vector<std::pair<std::string, std::function<std::string(const Recipe &, const std::smatch &)>>> recipes = {
-    {R"re(printf '([^']*)' \| rpn)re",
-     [](const Recipe &r, const std::smatch &m) -> std::string {
-         Sandbox s;
-         const Outcome got = s.run(r.text);
-         // What the block after it shows between the screens, or what the same input gives.
-         const std::string body = r.shows != nullptr ? joined(r.shows->lines)
-                                                     : facts(Sandbox().run("printf '" + m[1].str() + "'").out).written;
-         return expect("the output", got, session(body));
-     }},
     {R"re(\{ rpn; cat; \} <(\S+))re",
      [](const Recipe &r, const std::smatch &m) -> std::string {
          Sandbox s;
@@ -970,23 +880,12 @@ const std::vector<std::pair<std::string, std::function<std::string(const Recipe 
              expect("the refusal", s.run(r.text), "", 1, "rpn: plik wejsciowy jest plikiem wyjsciowym\n");
          return wrong.empty() && s.read(m[1]) != "2 3 +\n" ? "the file changed" : wrong;
      }},
-    {R"re(rpn <(\S+) \| grep '\^Wynik')re",
+    // One run a line of a file of calculations, each line written with its last result.
+    {R"re(while read -r (\w+); do\n +(\w+)=\$\(echo "\$\1" \| rpn \|(?:\n +| )sed -n 's/\^Wynik rownania: //p' \| tail -n 1\)\n +echo "\$\1 = \$\2"\ndone <(\S+))re",
      [](const Recipe &r, const std::smatch &m) -> std::string {
          Sandbox s;
-         s.write(m[1], two_answers);
-         return expect("the results", s.run(r.text), "Wynik rownania: 5\nWynik rownania: 20\n");
-     }},
-    {R"re(rpn <(\S+) \| sed -n 's/\^Wynik rownania: //p')re",
-     [](const Recipe &r, const std::smatch &m) -> std::string {
-         Sandbox s;
-         s.write(m[1], two_answers);
-         return expect("the numbers", s.run(r.text), "5\n20\n");
-     }},
-    {R"re(rpn --help)re",
-     [](const Recipe &r, const std::smatch &) -> std::string {
-         Sandbox s;
-         s.write("in", two_answers);
-         return expect("with --help", s.run(r.text + " <in"), s.run("rpn <in").out);
+         s.write(m[3], calculations);
+         return expect("the answers", s.run(r.text), "2 3 + = 5\n4 5 * = 20\n12 4 - 3 5 + * = 64\n5 0 / = \n-7 2 / = -3\n");
      }},
     {R"re(rpn <(\S+))re",
      [](const Recipe &r, const std::smatch &m) -> std::string {
@@ -1016,21 +915,9 @@ const std::vector<std::pair<std::string, std::function<std::string(const Recipe 
          return expect("with the alias", s.run("shopt -s expand_aliases\n" + r.text + "\nrpn <in", true),
                        x + start_screen + "Wynik rownania: 5\n\n" + x + farewell_screen);
      }},
-    // At a terminal that hangs up, with SIGHUP ignored: both lines on standard error.
-    {R"re(\(trap '' HUP; rpn\))re",
-     [](const Recipe &r, const std::smatch &) -> std::string {
-         if (std::system("command -v tmux >/dev/null 2>&1") != 0)
-             return not_here("tmux, which is missing");
-         Sandbox s;
-         const std::string tmux = "tmux -L rpn-hup-$$ -f /dev/null ";
-         const Outcome got =
-             s.run(tmux + "new-session -d -x 80 -y 24 \"" + r.text + " 2>hup.err\"\n" + "for i in $(seq 100); do " +
-                   tmux + "capture-pane -p >screen && grep -q Podaj screen && break; sleep 0.1; done\n" + tmux +
-                   "kill-server\nfor i in $(seq 100); do [ \"$(wc -l <hup.err)\" -ge 2 ] && break; sleep "
-                   "0.1; done\ncat hup.err");
-         return expect("on standard error", got,
-                       "rpn: blad odczytu: " + std::string(std::strerror(EIO)) +
-                           "\nrpn: blad zapisu: " + std::strerror(EIO) + "\n");
+    {R"re(man -l build/rpn\.1)re",
+     [](const Recipe &, const std::smatch &) -> std::string {
+         return not_here("a build; manpage_shown shows the pages the build fills in with man");
      }},
     {R"re(man( -L (pl|en))? rpn)re",
      [](const Recipe &, const std::smatch &) -> std::string {
@@ -1070,12 +957,6 @@ const std::vector<std::pair<std::string, std::function<std::string(const Recipe 
          [](const Recipe &, const std::smatch &) -> std::string {
              return not_here("the console, where tests/windows.sh types");
          }},
-        {R"re(rpn\.exe /\?)re",
-         [](const Recipe &r, const std::smatch &) -> std::string {
-             Sandbox s;
-             s.write("in.txt", two_answers_crlf);
-             return expect("with /?", s.cmd(r.text + " <in.txt"), s.cmd("rpn.exe <in.txt").out);
-         }},
         {R"re(rpn\.exe ?< ?(\S+) ?>> ?\1)re",
          [](const Recipe &, const std::smatch &) -> std::string {
              return not_here("cmd.exe's own refusal, which Wine's differs from");
@@ -1096,25 +977,28 @@ const std::vector<std::pair<std::string, std::function<std::string(const Recipe 
              const std::string body = r.shows != nullptr ? joined(r.shows->lines) : facts(m[1].str() + " \r\n").written;
              return expect("the output", {out, got.status, got.err}, session(body));
          }},
-        {R"re(rpn\.exe ?<(\S+) \| findstr /b Wynik)re",
-         [](const Recipe &, const std::smatch &) -> std::string {
-             return not_here("findstr, which writes nothing under Wine");
+        {R"re(rpn\.exe ?< ?(\S+) \| find "Wynik")re",
+         [](const Recipe &r, const std::smatch &m) -> std::string {
+             Sandbox s;
+             s.write(m[1], two_answers_crlf);
+             Outcome got = s.cmd(r.text);
+             got.out = std::regex_replace(got.out, std::regex("\r"), "");
+             return expect("the results", got, "Wynik rownania: 5\nWynik rownania: 20\n");
          }},
         {R"re((?:Get-Content|Set-Content|')[^\n]*)re",
          [](const Recipe &, const std::smatch &) -> std::string { return not_here("PowerShell, which Wine lacks"); }},
         {R"re(chcp 65001\ntype (\S+))re",
          [](const Recipe &, const std::smatch &) -> std::string { return not_here("the console's code page"); }},
-        // The batch file that gives rpn.exe and then more one redirected input.
-        {R"re((?:@echo off\n)?call :both < (\S+)\ngoto :eof\n:both\nrpn\.exe\nmore\ngoto :eof)re",
+        // A batch file that runs rpn.exe once for each line of a file of calculations.
+        {R"re((?:@echo off\n)?for /f "delims=" %%(\w) in \((\S+)\) do \(\n +>(\S+) echo %%\1\n +rpn\.exe <\3 \| find "Wynik"\n\))re",
          [](const Recipe &r, const std::smatch &m) -> std::string {
              Sandbox s;
-             s.write(m[1], "2 3 + q and the rest\r\n");
-             const Outcome got = s.cmd(r.text);
-             return got.out.find("Wynik rownania: 5") != std::string::npos &&
-                            got.out.find(farewell_screen) != std::string::npos &&
-                            got.out.find(" and the rest") != std::string::npos
-                        ? ""
-                        : "wrote " + testing::PrintToString(got.out);
+             s.write(m[2], std::regex_replace(calculations, std::regex("\n"), "\r\n"));
+             Outcome got = s.cmd(r.text);
+             got.out = std::regex_replace(got.out, std::regex("\r"), "");
+             return expect("the results", got,
+                           "Wynik rownania: 5\nWynik rownania: 20\nWynik rownania: 8\nWynik rownania: 64\n"
+                           "Wynik rownania: -3\n");
          }},
 };
 
@@ -1122,7 +1006,7 @@ const std::vector<std::pair<std::string, std::function<std::string(const Recipe 
 bool runs_rpn(const std::string &text)
 {
     static const std::regex command(
-        "(^|[|;{(\"&] *|(^| )(man|rlwrap)( -L [a-z]+)? |:\\$PATH )(\\.\\\\)?rpn(\\.exe)?($|[ ;)<>|])");
+        "(^|[|;{(\"&] *|(^| )(man|rlwrap)( -L [a-z]+)? |:\\$PATH )(\\.\\\\)?rpn(\\.exe)?($|[ ;)<>|])|^man -l \\S*rpn\\.1$");
     return text != "rpn" && text != "rpn.exe" && std::regex_search(text, command);
 }
 
@@ -1180,7 +1064,7 @@ struct Lack {
 };
 
 const std::vector<Lack> lacks = {
-    {"remainder of a division", "resztę z\\s?dzielenia",
+    {"remainder", "reszt\\w z\\s?dzielenia",
      [](char c) {
          return facts(std::string("7 3 ") + c).stack == std::vector<std::int64_t>{1}
                     ? "7 3 " + std::string(1, c) + " leaves 1"
@@ -1197,7 +1081,7 @@ const std::vector<Lack> lacks = {
          const Facts f = facts(std::string("1 2 3 ") + c);
          return !f.quit && f.stack.empty() ? "1 2 3 " + std::string(1, c) + " leaves the stack empty" : "";
      }},
-    {"removes a number from the saved stack", "ze stosu zapisanych liczb nie da się usunąć",
+    {"removes (?:a number from the saved stack|a saved number)", "usuwa liczbę ze stosu zapisanych",
      [](char c) {
          const Facts f = facts(std::string("5 s ") + c + "\nw");
          return !f.quit && f.written.find("Zawartosc zapisanego stosu: 5 ") == std::string::npos

@@ -34,16 +34,22 @@ shows '^  Dziekuje za skorzystanie z moich uslug$' || fail "no farewell"
 shows '- -\[status=0\]$' || fail "exit status not 0, or a newline after the farewell"
 fresh_server
 
-# The end of input is final. The first Ctrl-D sends "5 3 -" without a newline; the "-" looks
-# at the next character, meets the end (the second Ctrl-D) and subtracts; the run ends there
-# rather than ask the terminal again and wait for a third. The stand-in clear keeps the
-# result on the screen.
+# Ctrl-D amid a line sends what was typed without a newline, and it is acted on at once: the
+# answer comes on the same line. A "-" at the end waits for the next character, which tells
+# whether it subtracts; the second Ctrl-D ends the input, and the "-" subtracts there, rather
+# than the run ask the terminal again and wait for a third. The stand-in clear keeps the
+# answers on the screen.
 tests=$(cd "$(dirname "$0")" && pwd)
 tm -f /dev/null new-session -d -s t -x 80 -y 24 "PATH='$tests':\$PATH '$rpn'; echo \"[status=\$?]\"; sleep 60"
 await 'Podaj notacje oddzielajac dane spacja'
-tm send-keys -t t '5 3 -' C-d C-d
+tm send-keys -t t '2 3 +' C-d
+await '^2 3 +Wynik rownania: 5$'
+tm send-keys -t t '# 5 3 -' C-d
+sleep 0.5
+shows 'Wynik rownania: 2' && fail "a - at the end of what Ctrl-D sent did not wait for the next character"
+tm send-keys -t t C-d
 await 'status=[0-9]*\]'
-shows '^5 3 -Wynik rownania: 2$' || fail "no result after 5 3 - and Ctrl-D"
+shows '^# 5 3 -Wynik rownania: 2$' || fail "no result after # 5 3 - and Ctrl-D twice"
 shows '- -\[status=0\]$' || fail "no farewell, or not status 0, after Ctrl-D twice"
 fresh_server
 
@@ -65,6 +71,21 @@ started() { # runs the calculator alone in the pane; prints its process id
 pid=$(started)
 tm kill-server
 gone "$pid" "its terminal hung up"
+fresh_server
+# With SIGHUP ignored, a hang-up leaves a terminal that can be neither read nor written: the
+# run ends, and says so on standard error, once for each.
+err=$(mktemp)
+tm -f /dev/null new-session -d -s t -x 80 -y 24 "(trap '' HUP; PATH='$tests':\$PATH exec '$rpn') 2>'$err'"
+await 'Podaj notacje oddzielajac dane spacja'
+tm kill-server
+for _ in $(seq 50); do
+    [ "$(wc -l <"$err")" -ge 2 ] && break
+    sleep 0.1
+done
+hup=$(cat "$err")
+rm -f "$err"
+[ "$hup" = $'rpn: blad odczytu: Input/output error\nrpn: blad zapisu: Input/output error' ] ||
+    fail "after a hang-up with SIGHUP ignored, standard error held: $hup"
 fresh_server
 pid=$(started)
 tm send-keys -t t C-c

@@ -116,7 +116,7 @@ listed=$(tr -d '\r' <"$work/first/README.txt" |
 [ "$listed" = "$files" ] || fail "README.txt lists $listed, but the zip holds $files"
 named=$(tr -d '\r' <"$work/first/README.txt" | grep -oE '[A-Za-z0-9_.-]+\.(txt|exe|md|zip)' | sort -u)
 for name in $named; do
-    [[ " $files cmd.exe dane.txt wyniki.txt " == *" $name "* ]] || fail "README.txt names $name, which is not in the zip"
+    [[ " $files cmd.exe data.txt results.txt line.txt " == *" $name "* ]] || fail "README.txt names $name, which is not in the zip"
 done
 # Nothing of Unix in what a Windows user reads.
 # (That Windows has no SIGPIPE may be said; the pages' test holds them to its words.)
