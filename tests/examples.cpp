@@ -491,7 +491,7 @@ const std::vector<Form> forms = {
     {false, "(?:in )?" EXAMPLE " (?:the s )?saves a number", Claim::Saves},
     {false, "changes a sign: " EXAMPLE " does that to the top number", Claim::Negates},
     {true, EXAMPLE " daje (-?[0-9]+), po czym na stos trafia (-?[0-9]+)", Claim::GivesThenPushes},
-    {true, EXAMPLE " wypisuje (?:tylko )?wyniki? (-?[0-9]+(?: i -?[0-9]+)*)", Claim::Reports},
+    {true, "(?:dla )?" EXAMPLE " (?:kalkulator )?wypisze (?:tylko )?wyniki? (-?[0-9]+(?: i -?[0-9]+)*)", Claim::Reports},
     {true, "po " EXAMPLE " na stosie zostają " NUMBERS_PL, Claim::Stack},
     {true, EXAMPLE " daje (-?[0-9]+)(?![ ,]*(?:i )?[-0-9])", Claim::Gives},
     {true, EXAMPLE " to (?:dwie liczby, |liczby )?" NUMBERS_PL, Claim::Stack},
@@ -1070,7 +1070,7 @@ const std::vector<Lack> lacks = {
                     ? "7 3 " + std::string(1, c) + " leaves 1"
                     : "";
      }},
-    {"power other than the square", "potęgi innej niż",
+    {"power other than the square", "potęg\\w+ inn\\w+ niż",
      [](char c) {
          return facts(std::string("2 3 ") + c).stack == std::vector<std::int64_t>{8}
                     ? "2 3 " + std::string(1, c) + " leaves 8"
@@ -1088,6 +1088,12 @@ const std::vector<Lack> lacks = {
                     ? "after 5 s " + std::string(1, c) + " nothing is saved"
                     : "";
      }},
+    {"brings a saved number back", "przeniosłoby zapisaną liczbę z\\s?powrotem",
+     [](char c) {
+         return facts(std::string("5 s # ") + c).stack == std::vector<std::int64_t>{5}
+                    ? "5 s # " + std::string(1, c) + " leaves 5"
+                    : "";
+     }},
     {"changes a sign", "zmiany znaku",
      [](char c) {
          return facts(std::string("7 ") + c).stack == std::vector<std::int64_t>{-7}
@@ -1100,7 +1106,7 @@ TEST_P(Examples, WhatItCannotDo)
 {
     const Document &d = GetParam();
     const std::regex says_none(d.polish ? "(^|[ .])(Nie|nie) ma (też )?polecenia"
-                                        : "(There|there) is no command|[Nn]or is there one");
+                                        : "(There|there) is no command|[Nn]or is there one|[Nn]o command");
     for (const Unit &u : d.units) {
         if (!std::regex_search(u.text, says_none))
             continue;

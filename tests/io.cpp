@@ -452,6 +452,14 @@ TEST_P(Fault, Row)
     const double cpu = cpu_of_children() - cpu_before;
     const auto took = std::chrono::steady_clock::now() - began;
     const std::string out = slurp(d + "/out"), err = calculators_own(slurp(d + "/err"));
+    // The CPU that the same input costs without waiting: under an emulator, or on a busy
+    // machine, the work itself takes a good part of a second.
+    double work = 0;
+    if (c.waits) {
+        const double before = cpu_of_children();
+        EXPECT_EQ(std::system((env + "$RPN <in >/dev/null 2>&1").c_str()), 0) << "without a fault";
+        work = cpu_of_children() - before;
+    }
     // What the same input makes without a fault, as far as the row wrote: all that a fault may
     // leave is its start. The row may have replaced the clear, so this run has one of its own.
     if (c.alone) {
@@ -468,9 +476,11 @@ TEST_P(Fault, Row)
     EXPECT_EQ(err, c.err);
     EXPECT_PRED_FORMAT2(same_bytes, with_clears(c.out, real ? system_clears() : ""), out);
     EXPECT_LT(took, std::chrono::seconds(c.within)) << "the run did not end soon after the fault";
-    // A wait that polls and returns at once would spin through all the time the row waits.
+    // A wait that polls and returns at once would spin through all the time the row waits: what
+    // the row costs beyond the work itself is the waiting.
     if (c.waits) {
-        EXPECT_LT(cpu, 0.25 * std::chrono::duration<double>(took).count()) << "seconds of CPU while waiting";
+        EXPECT_LT(cpu - work, 0.25 * std::chrono::duration<double>(took).count())
+            << "seconds of CPU while waiting, beyond the " << work << " that the input costs without a wait";
     }
 }
 

@@ -172,8 +172,10 @@ if [ "$mode" = lint ]; then
                 # The hyphen groff adds where it splits a word.
                 split=$(grep -n '‐$' <<<"$shown") &&
                     [ "$(basename "$page")" = rpn.pl.1 ] && fail "$page splits a word at $width columns: $split"
+                # Those of the examples that the page gives, whole on a line.
                 for example in '10 4 -' '-7 2 /' '3 -5' '5 -3 -' '2147483647 1 +' '12 4 - 3 5 + *' '2 3 + # 4 5 *' \
-                    '3 12+' '5 3 -q' '1.5 2 +' 'Zawartosc stosu: 3 20' 'Zawartosc zapisanego stosu: 20 5'; do
+                    '3 12+' '5 3 -q' '1.5 2 +' '1,5 2 +' 'Zawartosc stosu: 3 20' 'Zawartosc zapisanego stosu: 20 5'; do
+                    grep -qF -- "$example" <<<"$(tr -s ' \n' ' ' <<<"$shown")" || continue
                     grep -qF -- "$example" <<<"$shown" ||
                         fail "$page breaks the example \"$example\" across lines at $width columns"
                 done
@@ -236,7 +238,7 @@ show() { MANPATH=$dir LC_ALL=C.UTF-8 MANWIDTH=80 man "$@" rpn 2>&1; }
 english=$(show -L en)
 grep -q '^NAME$' <<<"$english" || fail "man -L en shows: $english"
 polish=$(show -L pl)
-for word in 'SKŁADNIA' 'ŚRODOWISKO' 'OSTRZEŻENIA' 'zaokrągla w stronę zera' 'Wymaga dwóch liczb.' \
+for word in 'SKŁADNIA' 'ŚRODOWISKO' 'OSTRZEŻENIA' 'odrzucając część ułamkową' 'Wymaga dwóch liczb.' \
     'Blad: Za malo liczb na stosie!'; do
     grep -qF "$word" <<<"$polish" || fail "man -L pl does not show \"$word\": $polish"
 done
