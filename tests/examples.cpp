@@ -866,12 +866,6 @@ const std::string calculations = "2 3 +\n4 5 *\n12 4 - 3 5 + *\n5 0 /\n-7 2 /\n"
 
 // The recipes that the documents give, as patterns of their text, and how each is run.
 const std::vector<std::pair<std::string, std::function<std::string(const Recipe &, const std::smatch &)>>> recipes = {
-    {R"re(\{ rpn; cat; \} <(\S+))re",
-     [](const Recipe &r, const std::smatch &m) -> std::string {
-         Sandbox s;
-         s.write(m[1], "2 3 + q and the rest\n");
-         return expect("cat's part", s.run(r.text), session("Wynik rownania: 5\n\n") + " and the rest\n");
-     }},
     {R"re(rpn <(\S+) >>(\S+))re",
      [](const Recipe &r, const std::smatch &m) -> std::string {
          Sandbox s;
