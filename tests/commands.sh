@@ -21,25 +21,35 @@ chars() { LC_ALL=C fold -w1 | LC_ALL=C sort -u | grep -v '^ *$'; }
 commands=$(grep -oE "^ +case '.':" notacja.cpp | cut -d"'" -f2 | chars)
 [ "$(wc -l <<<"$commands")" -ge 12 ] || { echo "FAIL: found only these cases in notacja.cpp: $commands"; exit 1; }
 
-# What the calculator writes for the input $1, between its screens.
-answer() { printf '%s' "$1" | PATH="$quiet:$PATH" "$rpn" 2>&1; }
+# What the calculator writes for the input $1, in $answered[$1]: each input is run once.
+declare -A answered
+answer() {
+    [ -n "${answered[$1]+set}" ] || answered[$1]=$(printf '%s' "$1" | PATH="$quiet:$PATH" "$rpn" 2>&1)
+}
+# Whether what it writes for $1 has a line that starts with $2. Without a process of its own:
+# the script asks it about two hundred times.
+writes() {
+    answer "$1"
+    [[ $'\n'${answered[$1]} == *$'\n'"$2"* ]]
+}
 # The messages of the command $1 when it cannot run: on an empty stack, over one number, over a
 # zero, over two numbers, over a number and a zero. One a line, sorted.
 declare -A refusals reports stores
 for c in $commands; do
-    refusals[$c]=$(for input in "$c" "1 $c" "0 $c" "1 2 $c" "1 0 $c"; do answer "$input"; done |
+    for input in "$c" "1 $c" "0 $c" "1 2 $c" "1 0 $c"; do answer "$input"; done
+    refusals[$c]=$(for input in "$c" "1 $c" "0 $c" "1 2 $c" "1 0 $c"; do echo "${answered[$input]}"; done |
         grep -o '^Blad: .*' | LC_ALL=C sort -u)
-    { grep -q '^Wynik rownania' <<<"$(answer "3 $c")" || grep -q '^Wynik rownania' <<<"$(answer "2 3 $c")"; } &&
-        reports[$c]=1
+    { writes "3 $c" 'Wynik rownania' || writes "2 3 $c" 'Wynik rownania'; } && reports[$c]=1
     # A command stores a number when, after it, the two stacks hold more than the one number.
     # The refused number marks where the listings of the stacks begin.
-    listed=$(answer "1 $c 99999999999 ? w" | sed -n '/^Blad: Liczba poza zakresem!$/,$p' |
+    answer "1 $c 99999999999 ? w"
+    listed=$(echo "${answered["1 $c 99999999999 ? w"]}" | sed -n '/^Blad: Liczba poza zakresem!$/,$p' |
         grep -oE '^Zawartosc (zapisanego )?stosu: .*' | cut -d: -f2 | wc -w)
     [ "$listed" -gt 1 ] && stores[$c]=1
 done
 # What each command needs to run, as the calculator shows it: nothing, one number, two, exactly
 # one, or one saved; and whether it refuses a 0 on top where it takes two.
-refuses() { grep -q '^Blad: ' <<<"$(answer "$1")"; }
+refuses() { writes "$1" 'Blad: '; }
 declare -A needs
 for c in $commands; do
     if ! refuses "$c"; then
@@ -62,7 +72,7 @@ which() {
     local c
     for c in $commands; do
         case $1 in
-        refuses) grep -qxF -- "$2" <<<"${refusals[$c]}" && echo "$c" ;;
+        refuses) [[ $'\n'${refusals[$c]}$'\n' == *$'\n'"$2"$'\n'* ]] && echo "$c" ;;
         reports) [ -n "${reports[$c]:-}" ] && echo "$c" ;;
         stores) [ -n "${stores[$c]:-}" ] && echo "$c" ;;
         esac
@@ -127,9 +137,9 @@ check_needs() {
     local said
     case $3 in
     *'exactly one'* | *'dokładnie jednej'*) said=exactly ;;
-    *saved* | *zapisanej*) said=saved ;;
+    *saved* | *zapisanej* | *zapisanych*) said=saved ;;
     *two* | *dwóch*) said=two ;;
-    *one* | *jednej*) said=one ;;
+    *one* | *jednej* | *niepustego*) said=one ;;
     *) said=nothing ;;
     esac
     case $3 in *' not 0'* | *'not be 0'* | *zerem*) said+=", a top not 0" ;; esac

@@ -495,12 +495,13 @@ const std::vector<Form> forms = {
     {true, "po " EXAMPLE " na stosie zostają " NUMBERS_PL, Claim::Stack},
     {true, EXAMPLE " daje (-?[0-9]+)(?![ ,]*(?:i )?[-0-9])", Claim::Gives},
     {true, EXAMPLE " to (?:dwie liczby, |liczby )?" NUMBERS_PL, Claim::Stack},
-    {true, "po " EXAMPLE " na stosie są liczby " NUMBERS_PL ", ale program ich nie dodaje", Claim::StackNoAnswer},
-    {true, EXAMPLE " nie kończy działania programu", Claim::Stays},
-    {true, EXAMPLE " kończy działanie programu", Claim::Quits},
-    {true, EXAMPLE " wykonuje odejmowanie, ale nie kończy działania programu", Claim::AnswerStays},
-    {true, "w " EXAMPLE " litera s zapisuje liczbę", Claim::Saves},
-    {true, "przez -1, wpisując " EXAMPLE, Claim::Negates},
+    {true, "po " EXAMPLE " na stosie są liczby " NUMBERS_PL ", ale (?:program|kalkulator) ich nie dodaje",
+     Claim::StackNoAnswer},
+    {true, EXAMPLE " nie kończy (?:działania programu|pracy)", Claim::Stays},
+    {true, EXAMPLE " kończy (?:działanie programu|pracę)", Claim::Quits},
+    {true, EXAMPLE " wykonuje odejmowanie, ale nie kończy (?:działania programu|pracy)", Claim::AnswerStays},
+    {true, "w (?:słowie )?" EXAMPLE " litera s zapisuje liczbę", Claim::Saves},
+    {true, "(?:przez -1, wpisując|zmienić znak liczby na szczycie, wpisz) " EXAMPLE, Claim::Negates},
     {true, "[Ww]yrażenie " EXPRESSION " ma w ONP postać " EXAMPLE, Claim::Written, 2, 1},
 };
 
@@ -1096,29 +1097,35 @@ const std::vector<Lack> lacks = {
      }},
 };
 
-TEST_P(Examples, WhatItCannotDo)
+// Each lack that some document claims is probed once against every command, and a command
+// that does it fails with every place that says no command does.
+TEST(WhatItCannotDo, AnyDocument)
 {
-    const Document &d = GetParam();
-    const std::regex says_none(d.polish ? "(^|[ .])(Nie|nie) ma (też )?polecenia"
-                                        : "(There|there) is no command|[Nn]or is there one|[Nn]o command");
-    for (const Unit &u : d.units) {
-        if (!std::regex_search(u.text, says_none))
-            continue;
-        bool known = false;
-        for (const Lack &l : lacks) {
-            if (!std::regex_search(u.text, std::regex(d.polish ? l.polish : l.english)))
+    std::map<const Lack *, std::vector<std::string>> claimed; // each lack, with where it is said
+    for (const Document &d : documents()) {
+        const std::regex says_none(d.polish ? "(^|[ .])(Nie|nie) ma (też )?polecenia"
+                                            : "(There|there) is no command|[Nn]or is there one|[Nn]o command");
+        for (const Unit &u : d.units) {
+            if (!std::regex_search(u.text, says_none))
                 continue;
-            known = true;
-            for (char c : commands()) {
-                const std::string done = l.probe(c);
-                EXPECT_EQ(done, "") << where(d, u.line) << " says there is no command for this: " << l.english
-                                    << "; but " << c << " is one: " << done;
-            }
+            bool known = false;
+            for (const Lack &l : lacks)
+                if (std::regex_search(u.text, std::regex(d.polish ? l.polish : l.english))) {
+                    known = true;
+                    claimed[&l].push_back(where(d, u.line));
+                }
+            EXPECT_TRUE(known) << where(d, u.line)
+                               << ": a sentence on what the calculator cannot do that this test does not know: "
+                               << shown(u.text);
         }
-        EXPECT_TRUE(known) << where(d, u.line)
-                           << ": a sentence on what the calculator cannot do that this test does not know: "
-                           << shown(u.text);
     }
+    EXPECT_FALSE(claimed.empty()) << "no document says what the calculator cannot do";
+    for (const auto &[lack, places] : claimed)
+        for (char c : commands()) {
+            const std::string done = lack->probe(c);
+            EXPECT_EQ(done, "") << testing::PrintToString(places) << " say there is no command for this: "
+                                << lack->english << "; but " << c << " is one: " << done;
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(, Examples, testing::ValuesIn(documents()), [](const testing::TestParamInfo<Document> &info) {
