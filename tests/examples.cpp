@@ -862,8 +862,9 @@ std::string expect(const std::string &what, const Outcome &got, const std::strin
 // Two results, among a message and a listing.
 const std::string two_answers = "2 3 + 4 *\n+\n7 ?\n";
 
-// A file of calculations, one a line: one of them fails, and one reports a result on its way.
-const std::string calculations = "2 3 +\n4 5 *\n12 4 - 3 5 + *\n5 0 /\n-7 2 /\n";
+// A file of calculations, one a line: two of them fail, one after a result on its way, and one
+// reports a result on its way.
+const std::string calculations = "2 3 +\n4 5 *\n12 4 - 3 5 + *\n5 0 /\n12 4 - 0 /\n-7 2 /\n";
 
 // The recipes that the documents give, as patterns of their text, and how each is run.
 const std::vector<std::pair<std::string, std::function<std::string(const Recipe &, const std::smatch &)>>> recipes = {
@@ -875,12 +876,14 @@ const std::vector<std::pair<std::string, std::function<std::string(const Recipe 
              expect("the refusal", s.run(r.text), "", 1, "rpn: plik wejsciowy jest plikiem wyjsciowym\n");
          return wrong.empty() && s.read(m[1]) != "2 3 +\n" ? "the file changed" : wrong;
      }},
-    // One run a line of a file of calculations, each line written with its last result.
-    {R"re(while read -r (\w+); do\n +(\w+)=\$\(echo "\$\1" \| rpn \|(?:\n +| )sed -n 's/\^Wynik rownania: //p' \| tail -n 1\)\n +echo "\$\1 = \$\2"\ndone <(\S+))re",
+    // One run a line of a file of calculations, each line written with its last result or message.
+    {R"re(while read -r (\w+); do\n +(\w+)=\$\(echo "\$\1" \| rpn \|(?:\n +| )grep -E '\^\(Wynik\|Blad\)' \| tail -n 1\)\n +echo "\$\1 = \$\{\2#Wynik rownania: \}"\ndone <(\S+))re",
      [](const Recipe &r, const std::smatch &m) -> std::string {
          Sandbox s;
          s.write(m[3], calculations);
-         return expect("the answers", s.run(r.text), "2 3 + = 5\n4 5 * = 20\n12 4 - 3 5 + * = 64\n5 0 / = \n-7 2 / = -3\n");
+         return expect("the answers", s.run(r.text),
+                       "2 3 + = 5\n4 5 * = 20\n12 4 - 3 5 + * = 64\n5 0 / = Blad: Nie mozna dzielic przez zero!\n"
+                       "12 4 - 0 / = Blad: Nie mozna dzielic przez zero!\n-7 2 / = -3\n");
      }},
     {R"re(rpn <(\S+))re",
      [](const Recipe &r, const std::smatch &m) -> std::string {
@@ -984,16 +987,21 @@ const std::vector<std::pair<std::string, std::function<std::string(const Recipe 
          [](const Recipe &, const std::smatch &) -> std::string { return not_here("PowerShell, which Wine lacks"); }},
         {R"re(chcp 65001\ntype (\S+))re",
          [](const Recipe &, const std::smatch &) -> std::string { return not_here("the console's code page"); }},
-        // A batch file that runs rpn.exe once for each line of a file of calculations.
-        {R"re((?:@echo off\n)?for /f "delims=" %%(\w) in \((\S+)\) do \(\n +>(\S+) echo %%\1\n +rpn\.exe <\3 \| find "Wynik"\n\))re",
+        // A batch file that runs rpn.exe once for each line of a file of calculations, and writes
+        // each line with its results and messages.
+        {R"re((?:@echo off\n)?for /f "delims=" %%(\w) in \((\S+)\) do \(\n +>(\S+) echo %%\1\n +echo %%\1\n +rpn\.exe <\3 \| find ":"\n\)\ndel \3)re",
          [](const Recipe &r, const std::smatch &m) -> std::string {
              Sandbox s;
              s.write(m[2], std::regex_replace(calculations, std::regex("\n"), "\r\n"));
              Outcome got = s.cmd(r.text);
              got.out = std::regex_replace(got.out, std::regex("\r"), "");
-             return expect("the results", got,
-                           "Wynik rownania: 5\nWynik rownania: 20\nWynik rownania: 8\nWynik rownania: 64\n"
-                           "Wynik rownania: -3\n");
+             const std::string wrong =
+                 expect("the lines and their results", got,
+                        "2 3 +\nWynik rownania: 5\n4 5 *\nWynik rownania: 20\n12 4 - 3 5 + *\nWynik rownania: 8\n"
+                        "Wynik rownania: 64\n5 0 /\nBlad: Nie mozna dzielic przez zero!\n12 4 - 0 /\n"
+                        "Wynik rownania: 8\nBlad: Nie mozna dzielic przez zero!\n-7 2 /\nWynik rownania: -3\n");
+             return wrong.empty() && std::filesystem::exists(s.dir + "/" + m[3].str()) ? m[3].str() + " is left"
+                                                                                          : wrong;
          }},
 };
 

@@ -13,6 +13,29 @@
 # - sessions at wine's console in a terminal, under tmux: line editing, history and Ctrl-Z.
 # The wine prefix is a folder of this script's own, and its wineserver is stopped at the end.
 # Usage: tests/windows.sh UNIX-BUILD-DIR   (a build with the GoogleTest programs)
+#
+# What Wine cannot show, and is only reasoned about:
+# - A real console: F7's list of earlier lines; Ctrl+C, which Windows' default handler answers by
+#   ending the process with STATUS_CONTROL_C_EXIT, shown by cmd.exe as -1073741510 (in Wine's
+#   console in a terminal, tried by hand with Wine 8.0, it ends rpn.exe and its cmd.exe at once,
+#   with status 0); the form feed that cmd.exe's cls writes into a file or a pipe (Wine's writes
+#   nothing).
+# - PowerShell, which Wine lacks: its pipe, its single quotes and the encodings of the files it
+#   writes are as Microsoft documents them.
+# - A pipe in Windows' cmd.exe runs an internal command on its left, such as echo, in a cmd.exe of
+#   its own, which parses it again, so a ^& reaches the second parse as a bare &; Wine's cmd.exe
+#   parses it once. The README offers only double quotes, which protect a character in both
+#   parses. The batch file for a file of calculations echoes each line into a file within its own
+#   cmd.exe, where a for variable's & and ^ are written as they are, and pipes only rpn.exe and
+#   find, which hold nothing to parse again.
+# - A file both input and output, typed in cmd.exe: Wine's cmd.exe refuses it with "Sharing
+#   violation." and never runs rpn.exe; the README says only that cmd.exe may refuse it itself.
+#   This script starts rpn.exe on one file from bash, where its own refusal is seen.
+# - MSVC: the sources are standard C++, and the layer uses only the runtime's _read, _write,
+#   _lseeki64, _setmode and _get_osfhandle and three calls of the Windows API, but the build's
+#   warning and hardening flags are GCC's and Clang's.
+# Wine's console in a terminal: its susp character (Ctrl-Z) stops Wine itself, so the pane runs
+# `stty susp undef` first; and it takes Home and End only as ESC [ H and ESC [ F.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 unix_build=$(cd "$1" && pwd)
@@ -116,7 +139,7 @@ listed=$(tr -d '\r' <"$work/first/README.txt" |
 [ "$listed" = "$files" ] || fail "README.txt lists $listed, but the zip holds $files"
 named=$(tr -d '\r' <"$work/first/README.txt" | grep -oE '[A-Za-z0-9_.-]+\.(txt|exe|md|zip)' | sort -u)
 for name in $named; do
-    [[ " $files cmd.exe data.txt results.txt line.txt " == *" $name "* ]] || fail "README.txt names $name, which is not in the zip"
+    [[ " $files cmd.exe data.txt results.txt line.txt answers.txt " == *" $name "* ]] || fail "README.txt names $name, which is not in the zip"
 done
 # Nothing of Unix in what a Windows user reads.
 # (That Windows has no SIGPIPE may be said; the pages' test holds them to its words.)
