@@ -491,7 +491,8 @@ const std::vector<Form> forms = {
     {false, "(?:in )?" EXAMPLE " (?:the s )?saves a number", Claim::Saves},
     {false, "changes a sign: " EXAMPLE " does that to the top number", Claim::Negates},
     {true, EXAMPLE " daje (-?[0-9]+), po czym na stos trafia (-?[0-9]+)", Claim::GivesThenPushes},
-    {true, "(?:dla )?" EXAMPLE " (?:kalkulator )?wypisze (?:tylko )?wyniki? (-?[0-9]+(?: i -?[0-9]+)*)", Claim::Reports},
+    {true, "(?:dla )?" EXAMPLE " (?:kalkulator )?wypisze (?:tylko )?wyniki? (-?[0-9]+(?: i -?[0-9]+)*)",
+     Claim::Reports},
     {true, "po " EXAMPLE " na stosie zostają " NUMBERS_PL, Claim::Stack},
     {true, EXAMPLE " daje (-?[0-9]+)(?![ ,]*(?:i )?[-0-9])", Claim::Gives},
     {true, EXAMPLE " to (?:dwie liczby, |liczby )?" NUMBERS_PL, Claim::Stack},
@@ -629,8 +630,8 @@ TEST_P(Examples, Results)
         }
         // A text of the calculator's quoted in the prose, whole or as its start, is one it writes.
         static const std::regex own("(Blad|Wynik rownania|Zawartosc|rpn): .*");
-        static const std::set<std::string> starts = {"Blad:",           "Blad: …",          "Wynik rownania:",
-                                                     "Wynik rownania: N", "rpn: blad odczytu:", "rpn: blad zapisu:"};
+        static const std::set<std::string> starts = {
+            "Blad:", "Blad: …", "Wynik rownania:", "Wynik rownania: N", "rpn: blad odczytu:", "rpn: blad zapisu:"};
         for (const Span &s : u.spans)
             if (std::regex_match(s.text, own) && starts.count(s.text) == 0 && !calculators(s.text))
                 ADD_FAILURE() << where(d, s.line) << ": `" << s.text << "` is no text the calculator writes";
@@ -928,8 +929,8 @@ const std::vector<std::pair<std::string, std::function<std::string(const Recipe 
              return not_here("tmux and rlwrap, which are missing (Debian: apt-get install tmux rlwrap)");
          Sandbox s;
          const std::string tmux = "tmux -L rpn-rlwrap-$$ -f /dev/null ";
-         const std::string until =
-             "for i in $(seq 100); do " + tmux + "capture-pane -p >screen && grep -q \"$1\" screen && break; sleep 0.1; done";
+         const std::string until = "for i in $(seq 100); do " + tmux +
+                                   "capture-pane -p >screen && grep -q \"$1\" screen && break; sleep 0.1; done";
          const Outcome got = s.run("wait_for() { " + until + "; }\n" + tmux + "new-session -d -x 80 -y 24 '" + r.text +
                                    "'\nwait_for Podaj\n" + tmux + "send-keys '5 ?' Enter\nwait_for 'stosu: 5'\n" +
                                    tmux + "send-keys Up Enter\nwait_for 'stosu: 5 5'\n" + tmux +
@@ -949,67 +950,65 @@ const std::string two_answers_crlf = "2 3 + 4 *\r\n+\r\n7 ?\r\n";
 
 // The commands for cmd.exe that the Windows README and pages give, and how each is run where
 // RPN_CMD runs cmd.exe. rpn.exe writes no cls into a file or a pipe.
-const std::vector<std::pair<std::string, std::function<std::string(const Recipe &, const std::smatch &)>>> cmd_recipes =
-    {
-        {R"re((?:\.\\)?rpn\.exe)re",
-         [](const Recipe &, const std::smatch &) -> std::string {
-             return not_here("the console, where tests/windows.sh types");
-         }},
-        {R"re(rpn\.exe ?< ?(\S+) ?>> ?\1)re",
-         [](const Recipe &, const std::smatch &) -> std::string {
-             return not_here("cmd.exe's own refusal, which Wine's differs from");
-         }},
-        {R"re((?:cmd /c ")?rpn\.exe ?< ?([^\s>"]+)(?: ?> ?([^\s>"]+))?"?)re",
-         [](const Recipe &r, const std::smatch &m) -> std::string {
-             Sandbox s;
-             s.write(m[1], two_answers_crlf);
-             const Outcome got = s.cmd(r.text);
-             const std::string out = m[2].matched ? s.read(m[2]) : got.out;
-             return expect("the output", {out, got.status, got.err}, session(facts(two_answers_crlf).written));
-         }},
-        {R"re(echo (.*?) ?\| rpn\.exe(?: ?> ?([^\s>"]+))?)re",
-         [](const Recipe &r, const std::smatch &m) -> std::string {
-             Sandbox s;
-             const Outcome got = s.cmd(r.text);
-             const std::string out = m[2].matched ? s.read(m[2]) : got.out;
-             const std::string body = r.shows != nullptr ? joined(r.shows->lines) : facts(m[1].str() + " \r\n").written;
-             return expect("the output", {out, got.status, got.err}, session(body));
-         }},
-        {R"re(rpn\.exe ?< ?(\S+) \| find "Wynik")re",
-         [](const Recipe &r, const std::smatch &m) -> std::string {
-             Sandbox s;
-             s.write(m[1], two_answers_crlf);
-             Outcome got = s.cmd(r.text);
-             got.out = std::regex_replace(got.out, std::regex("\r"), "");
-             return expect("the results", got, "Wynik rownania: 5\nWynik rownania: 20\n");
-         }},
-        {R"re((?:Get-Content|Set-Content|')[^\n]*)re",
-         [](const Recipe &, const std::smatch &) -> std::string { return not_here("PowerShell, which Wine lacks"); }},
-        {R"re(chcp 65001\ntype (\S+))re",
-         [](const Recipe &, const std::smatch &) -> std::string { return not_here("the console's code page"); }},
-        // A batch file that runs rpn.exe once for each line of a file of calculations, and writes
-        // each line with its results and messages.
-        {R"re((?:@echo off\n)?for /f "delims=" %%(\w) in \((\S+)\) do \(\n +>(\S+) echo %%\1\n +echo %%\1\n +rpn\.exe <\3 \| find ":"\n\)\ndel \3)re",
-         [](const Recipe &r, const std::smatch &m) -> std::string {
-             Sandbox s;
-             s.write(m[2], std::regex_replace(calculations, std::regex("\n"), "\r\n"));
-             Outcome got = s.cmd(r.text);
-             got.out = std::regex_replace(got.out, std::regex("\r"), "");
-             const std::string wrong =
-                 expect("the lines and their results", got,
-                        "2 3 +\nWynik rownania: 5\n4 5 *\nWynik rownania: 20\n12 4 - 3 5 + *\nWynik rownania: 8\n"
-                        "Wynik rownania: 64\n5 0 /\nBlad: Nie mozna dzielic przez zero!\n12 4 - 0 /\n"
-                        "Wynik rownania: 8\nBlad: Nie mozna dzielic przez zero!\n-7 2 /\nWynik rownania: -3\n");
-             return wrong.empty() && std::filesystem::exists(s.dir + "/" + m[3].str()) ? m[3].str() + " is left"
-                                                                                          : wrong;
-         }},
+const std::vector<std::pair<std::string, std::function<std::string(const Recipe &, const std::smatch &)>>> cmd_recipes = {
+    {R"re((?:\.\\)?rpn\.exe)re",
+     [](const Recipe &, const std::smatch &) -> std::string {
+         return not_here("the console, where tests/windows.sh types");
+     }},
+    {R"re(rpn\.exe ?< ?(\S+) ?>> ?\1)re",
+     [](const Recipe &, const std::smatch &) -> std::string {
+         return not_here("cmd.exe's own refusal, which Wine's differs from");
+     }},
+    {R"re((?:cmd /c ")?rpn\.exe ?< ?([^\s>"]+)(?: ?> ?([^\s>"]+))?"?)re",
+     [](const Recipe &r, const std::smatch &m) -> std::string {
+         Sandbox s;
+         s.write(m[1], two_answers_crlf);
+         const Outcome got = s.cmd(r.text);
+         const std::string out = m[2].matched ? s.read(m[2]) : got.out;
+         return expect("the output", {out, got.status, got.err}, session(facts(two_answers_crlf).written));
+     }},
+    {R"re(echo (.*?) ?\| rpn\.exe(?: ?> ?([^\s>"]+))?)re",
+     [](const Recipe &r, const std::smatch &m) -> std::string {
+         Sandbox s;
+         const Outcome got = s.cmd(r.text);
+         const std::string out = m[2].matched ? s.read(m[2]) : got.out;
+         const std::string body = r.shows != nullptr ? joined(r.shows->lines) : facts(m[1].str() + " \r\n").written;
+         return expect("the output", {out, got.status, got.err}, session(body));
+     }},
+    {R"re(rpn\.exe ?< ?(\S+) \| find "Wynik")re",
+     [](const Recipe &r, const std::smatch &m) -> std::string {
+         Sandbox s;
+         s.write(m[1], two_answers_crlf);
+         Outcome got = s.cmd(r.text);
+         got.out = std::regex_replace(got.out, std::regex("\r"), "");
+         return expect("the results", got, "Wynik rownania: 5\nWynik rownania: 20\n");
+     }},
+    {R"re((?:Get-Content|Set-Content|')[^\n]*)re",
+     [](const Recipe &, const std::smatch &) -> std::string { return not_here("PowerShell, which Wine lacks"); }},
+    {R"re(chcp 65001\ntype (\S+))re",
+     [](const Recipe &, const std::smatch &) -> std::string { return not_here("the console's code page"); }},
+    // A batch file that runs rpn.exe once for each line of a file of calculations, and writes
+    // each line with its results and messages.
+    {R"re((?:@echo off\n)?for /f "delims=" %%(\w) in \((\S+)\) do \(\n +>(\S+) echo %%\1\n +echo %%\1\n +rpn\.exe <\3 \| find ":"\n\)\ndel \3)re",
+     [](const Recipe &r, const std::smatch &m) -> std::string {
+         Sandbox s;
+         s.write(m[2], std::regex_replace(calculations, std::regex("\n"), "\r\n"));
+         Outcome got = s.cmd(r.text);
+         got.out = std::regex_replace(got.out, std::regex("\r"), "");
+         const std::string wrong =
+             expect("the lines and their results", got,
+                    "2 3 +\nWynik rownania: 5\n4 5 *\nWynik rownania: 20\n12 4 - 3 5 + *\nWynik rownania: 8\n"
+                    "Wynik rownania: 64\n5 0 /\nBlad: Nie mozna dzielic przez zero!\n12 4 - 0 /\n"
+                    "Wynik rownania: 8\nBlad: Nie mozna dzielic przez zero!\n-7 2 /\nWynik rownania: -3\n");
+         return wrong.empty() && std::filesystem::exists(s.dir + "/" + m[3].str()) ? m[3].str() + " is left" : wrong;
+     }},
 };
 
 // Whether a quoted text runs the calculator from the shell, rather than naming it.
 bool runs_rpn(const std::string &text)
 {
-    static const std::regex command(
-        "(^|[|;{(\"&] *|(^| )(man|rlwrap)( -L [a-z]+)? |:\\$PATH )(\\.\\\\)?rpn(\\.exe)?($|[ ;)<>|])|^man -l \\S*rpn\\.1$");
+    static const std::regex command("(^|[|;{(\"&] *|(^| )(man|rlwrap)( -L [a-z]+)? |:\\$PATH "
+                                    ")(\\.\\\\)?rpn(\\.exe)?($|[ ;)<>|])|^man -l \\S*rpn\\.1$");
     return text != "rpn" && text != "rpn.exe" && std::regex_search(text, command);
 }
 
@@ -1131,8 +1130,9 @@ TEST(WhatItCannotDo, AnyDocument)
     for (const auto &[lack, places] : claimed)
         for (char c : commands()) {
             const std::string done = lack->probe(c);
-            EXPECT_EQ(done, "") << testing::PrintToString(places) << " say there is no command for this: "
-                                << lack->english << "; but " << c << " is one: " << done;
+            EXPECT_EQ(done, "") << testing::PrintToString(places)
+                                << " say there is no command for this: " << lack->english << "; but " << c
+                                << " is one: " << done;
         }
 }
 
