@@ -22,7 +22,9 @@
 #else
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -184,16 +186,56 @@ inline void przywroc(int fd, int saved)
     close(saved == zamkniety ? fd : saved);
 }
 
+// The most of what clear writes that is taken: a thousand times what the system's clear writes
+// for any terminal.
+constexpr std::size_t najwiecej = 1 << 16;
+
+// Whether `fd` can take the first `najwiecej` bytes that clear writes: the file-size limit lets
+// them in, and the disk has room for them. Linux sets the room aside for the file, without
+// changing its size; elsewhere the free space is only looked at, and another program could take
+// it meanwhile.
+inline bool miejsce(int fd)
+{
+    rlimit size{};
+    if (getrlimit(RLIMIT_FSIZE, &size) != 0 || (size.rlim_cur != RLIM_INFINITY && size.rlim_cur < najwiecej))
+        return false;
+#ifdef RPN_HAVE_FALLOCATE
+    return fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, najwiecej) == 0;
+#else
+    struct statvfs disk {};
+    return fstatvfs(fd, &disk) == 0 && disk.f_frsize > 0 &&
+           disk.f_bavail >= (najwiecej + disk.f_frsize - 1) / disk.f_frsize;
+#endif
+}
+
 // An empty file that no other program can open, since it has no name, above 2 and closed on
-// exec; -1 when none can be had.
+// exec, with room for what is taken from it; -1 when none can be had.
 inline int plik_bez_nazwy()
 {
     std::FILE *file = std::tmpfile();
     if (file == nullptr)
         return -1;
-    const int fd = fcntl(fileno(file), F_DUPFD_CLOEXEC, 3);
+    int fd = fcntl(fileno(file), F_DUPFD_CLOEXEC, 3);
     static_cast<void>(std::fclose(file));
+    if (fd != -1 && !miejsce(fd)) {
+        close(fd);
+        fd = -1;
+    }
     return fd;
+}
+
+// While clear runs, neither it nor a program it leaves running may write more into the file than
+// is taken from it, or fill the disk with what nobody reads: they inherit a file-size limit at
+// the bound. What the limit was, to be put back once clear has ended.
+inline rlimit ogranicz()
+{
+    rlimit was{};
+    if (getrlimit(RLIMIT_FSIZE, &was) == 0) {
+        rlimit bound = was;
+        bound.rlim_cur = najwiecej;
+        static_cast<void>(setrlimit(RLIMIT_FSIZE, &bound));
+    }
+    return was;
 }
 
 // Puts /dev/null in the place of standard input, so that a clear that reads takes none of the
@@ -211,16 +253,12 @@ inline int bez_wejscia()
     return -1;
 }
 
-// The most of what clear writes that is taken: a thousand times what the system's clear writes
-// for any terminal.
-constexpr std::size_t najwiecej = 1 << 16;
-
 // Runs clear with a file of its own as its standard output, and hands the first 64 KiB it wrote
 // to `take` once it has ended, so that those bytes go out as the calculator's own do: waited for
 // on a busy output, not at all after a failed write. A write to a file never waits for a reader,
 // so no clear can wait on the calculator, and a program that clear leaves running writes on into
-// a file that nobody reads, while the calculator goes on. Where no file can be had, clear writes
-// to standard output itself, as it always did.
+// the file, at most up to the bound, while the calculator goes on. Where no file with room can be
+// had, clear writes to standard output itself, as it always did.
 inline int wyczysc_przez_plik(void (*take)(std::string_view))
 {
     // The file first: it takes a descriptor more while it is moved above 2, and then gives it
@@ -235,7 +273,9 @@ inline int wyczysc_przez_plik(void (*take)(std::string_view))
     }
     close(file);
     const int in = bez_wejscia();
+    const rlimit limit = ogranicz();
     const int status = std::system("clear"); // NOLINT(cert-env33-c): it is wanted
+    static_cast<void>(setrlimit(RLIMIT_FSIZE, &limit));
     if (in != -1)
         przywroc(STDIN_FILENO, in);
     // Read back through clear's standard output, the file, before the calculator's own is put

@@ -325,6 +325,25 @@ const Failure failures[] = {
      false, false},
     // Both ways the same, but no file that could grow.
     {"NullBothWays", nullptr, "", "$RPN </dev/null >/dev/null 2>err", "", "", 0},
+    // The lowest descriptors free are 0 and 1, and the clear's file must not take either: the
+    // output stays closed, and its write fails, not the input's read.
+    {"InputAndOutputClosed", nullptr, "", "$RPN <&- >&- 2>err", "", failed("blad zapisu", EBADF), 1},
+    // A clear that reads takes none of the input where the output is closed either.
+    {"ReadingClearOutputClosed", nullptr, "2 3 + q and the rest",
+     "mkdir c && printf '#!/bin/sh\\nhead -c 3 >/dev/null\\n' >c/clear && chmod +x c/clear && PATH=\"$PWD/c:$PATH\";"
+     " { $RPN >&- 2>/dev/null; cat; } <in >out",
+     "2 3 + q and the rest", "", 0, 10, false, false},
+    // A /tmp without room for what clear writes, and a file-size limit below it: clear writes to
+    // the output itself, as where no file can be made, and every byte arrives. Over /tmp, the
+    // folder of the row is left to relative paths, with a copy of the calculator.
+    {"FullTmp",
+     "cp \"$RPN\" under-test && unshare -Urm bash -c 'mount -t tmpfs -o size=64k rpn /tmp && ./under-test </dev/null'",
+     "2 3 + q",
+     "cp \"$RPN\" under-test && unshare -Urm bash -c 'mount -t tmpfs -o size=64k rpn /tmp || exit 99;"
+     " cat /dev/zero >/tmp/fill 2>/dev/null; PATH=.:$PATH ./under-test <in >out 2>err'",
+     screens_only("Wynik rownania: 5\n\n"), "", 0},
+    {"NoFileSizeAllowed", nullptr, "2 3 + q", "(ulimit -f 0; exec $RPN <in 2>err) | cat >out; exit ${PIPESTATUS[0]}",
+     screens_only("Wynik rownania: 5\n\n"), "", 0},
 };
 
 #undef DURING_CLEAR
@@ -516,10 +535,10 @@ bool only(const std::string &s, const std::string &unit)
 
 // A clear that does more than clear the screen cannot hang the calculator, which goes on once
 // the clear has ended, whatever is left running: what the clear writes is never waited for,
-// and at most 64 KiB of it is taken, which arrives where the clear was. Each clear writes "y\n"
-// alone, the writers it leaves too. Nobody reads what those write once the clear has ended, and
-// they never learn it, so each stops after a while and the test ends it; the file limit stops a
-// clear that writes without end.
+// and the first 64 KiB of it are taken, which arrive where the clear was. Each clear writes "y\n"
+// alone, the writers it leaves too. Nothing that the clear starts can write more than those
+// 64 KiB into the file, which would fill the disk with what nobody reads: it meets a file-size
+// limit there. A writer left running is ended by the test.
 TEST(Clear, OddOnes)
 {
     if (std::system("perl -e 1 >/dev/null 2>&1") != 0)
@@ -533,26 +552,45 @@ TEST(Clear, OddOnes)
     };
     const std::string slowly = " | perl -e '$| = 1; while (sysread STDIN, $b, 4096) { print $b; select undef, undef,"
                                " undef, 0.001 }'";
+    // The calculator with its reads of the clear's file each slowed down, where strace can.
+    const std::string slow_reads = "env ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null -e trace=pread64"
+                                   " -e inject=pread64:delay_exit=100000 ";
+    const bool have_strace = std::system("strace -o /dev/null true >/dev/null 2>&1") == 0;
     const struct {
         const char *kind;
         std::string script;
         std::string reader = ""; // what the calculator's output goes through on its way to "out"
         int runs = 1;
         std::size_t most = 1 << 16; // of what the clear wrote, the most that may arrive
-        int limit = 1024;           // on the size of a file written, in KiB
+        std::size_t least = 1;      // and the least
+        std::string logged = "";    // what the clear's file "log" must hold
+        std::string before = "";    // what the calculator runs under
     } cases[] = {
         {"writes without end", "exec yes"},
+        // The limit holds for the clear's programs, which may take its signal for an error.
+        {"writes 400 KB, taking a full file for an error",
+         "trap '' XFSZ\nyes | dd bs=4096 count=100 iflag=fullblock 2>log", "", 1, 1 << 16, 1 << 16, "65536 bytes"},
+        {"writes 64 KiB", "yes | head -c 65536", "", 1, 1 << 16, 1 << 16},
         {"leaves a program that holds its output", "sleep 5 &\necho y"},
-        // Were it given the calculator's input, it would take "2 3" of it.
-        {"reads its input", "head -c 3 >/dev/null\necho y"},
+        // Were it given the calculator's input, it would take "2 3" of it and write it; reading
+        // anything but /dev/null, it would write the reason.
+        {"reads its input", "head -c 3 2>&1\necho y"},
         {"reopens its output, blocking, to write 100,000 bytes", "yes | head -c 100000 >/dev/stdout"},
         {"makes its output blocking to write 100,000 bytes", blocking(1, 50000)},
         // 64 KiB each hundredth of a second, for some seconds, and the clear ends once it has
         // begun; a reader of the calculator's output takes 4 KiB each millisecond. Were the
         // calculator to take what the writer writes for as long as there is some, the run would
         // last as long as the writer.
-        {"leaves a program writing, to a slow reader",
-         blocking(800, 32768) + " &\necho $! >>writers\nsleep 0.2\necho y", slowly, 3, 1 << 16, 1 << 16},
+        {"leaves a program writing, to a slow reader", blocking(800, 1) + " &\necho $! >>writers\nsleep 0.2\necho y",
+         slowly, 3},
+        // The end of a shell that is not the calculator's to take.
+        {"ends its own shell", "echo y\nkill -TERM $PPID"},
+        // A writer that lifts the limit and appends to the file while the calculator reads it
+        // back: more arrives than was there at the first read, and only 64 KiB are taken.
+        {"leaves a program appending while the file is read",
+         "ulimit -f unlimited\nyes | head -c 40000\n(while :; do sleep 0.02; yes | head -c 40000; done) &\n"
+         "echo $! >>writers",
+         "", have_strace ? 1 : 0, 1 << 16, 1, "", slow_reads},
     };
     const std::string body = "Wynik rownania: 5\n\n";
     for (const auto &c : cases) {
@@ -566,19 +604,20 @@ TEST(Clear, OddOnes)
                 std::filesystem::permissions(d + "/clear", std::filesystem::perms::owner_all);
                 std::ofstream(d + "/in") << "2 3 + q";
                 const auto began = std::chrono::steady_clock::now();
-                const int status = exit_status(
-                    std::system(("cd '" + d + "' && ulimit -f " + std::to_string(c.limit) + " && PATH=\"$PWD:$PATH\" " +
-                                 time_limit(20) + "'" + calculator() + "' <in 2>err" + c.reader + " >out")
-                                    .c_str()));
+                const int status =
+                    exit_status(std::system(("cd '" + d + "' && PATH=\"$PWD:$PATH\" " + time_limit(10) + c.before +
+                                             "'" + calculator() + "' <in 2>err" + c.reader + " >out")
+                                                .c_str()));
                 const auto took = std::chrono::steady_clock::now() - began;
                 // Still there to be ended: the run did not wait for them.
                 std::ifstream writers(d + "/writers");
                 for (pid_t pid = 0; writers >> pid;)
                     EXPECT_EQ(kill(pid, SIGTERM), 0) << "a writer that the clear left had ended before the run";
-                const std::string out = slurp(d + "/out"), err = slurp(d + "/err");
+                const std::string out = slurp(d + "/out"), err = slurp(d + "/err"), log = slurp(d + "/log");
                 std::filesystem::remove_all(d);
                 EXPECT_EQ(status, 0);
                 EXPECT_LT(took, std::chrono::seconds(3));
+                EXPECT_NE(log.find(c.logged), std::string::npos) << log;
                 EXPECT_EQ(err.find("rpn:"), std::string::npos) << err;
                 const std::size_t at = out.find(start_screen);
                 ASSERT_NE(at, std::string::npos) << "no start screen";
@@ -588,10 +627,12 @@ TEST(Clear, OddOnes)
                     << "no farewell at the end";
                 EXPECT_TRUE(only(out.substr(0, at), "y\n")) << "the first clear wrote something else";
                 EXPECT_LE(at, c.most);
+                EXPECT_GE(at, c.least);
                 EXPECT_EQ(out.substr(at + start_screen.size(), body.size()), body);
                 const std::size_t second = at + start_screen.size() + body.size();
                 EXPECT_TRUE(only(out.substr(second, end - second), "y\n")) << "the second clear wrote something else";
                 EXPECT_LE(end - second, c.most);
+                EXPECT_GE(end - second, c.least);
             }();
     }
 }
