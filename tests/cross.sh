@@ -11,6 +11,21 @@
 # - the terminal sessions under tmux.
 # The huge-input tests stay native: under emulation they would take minutes.
 # Usage: tests/cross.sh UNIX-BUILD-DIR [CPU...]   (CPU: aarch64 armhf i686 s390x, all by default)
+#
+# A row that fails on one CPU only is reproduced by hand, beside a native build `build` made by
+# the README's second command:
+#     cmake -B build-s390x --toolchain cross-linux.cmake -DRPN_CPU=s390x -DRPN_WERROR=ON
+#     cmake --build build-s390x -j2 --target rpn stos failmalloc failwrite
+#     RPN_BINARY=$PWD/build-s390x/tests/rpn-emulated build/tests/e2e --gtest_filter='E2e.Row/LargestFits'
+#     printf '2147483647 ?' | PATH=$PWD/tests:$PATH build-s390x/tests/rpn-emulated
+# build-s390x/tests/rpn-emulated runs that build's rpn under qemu-s390x -L /usr/s390x-linux-gnu,
+# so every native test program and script takes it through RPN_BINARY; Faults.* also need
+# RPN_FAILMALLOC=$PWD/build-s390x/tests/libfailmalloc.so, and Fault.Row
+# RPN_FAILWRITE=$PWD/build-s390x/tests/libfailwrite.so. `ctest --test-dir build-s390x -R '^Stos\.'`
+# runs the stack's own tests under qemu. To step through it, build with -DCMAKE_BUILD_TYPE=Debug,
+# start it under qemu's debugger stub and attach Debian's gdb-multiarch:
+#     printf '6 7 *' | PATH=$PWD/tests:$PATH qemu-s390x -L /usr/s390x-linux-gnu -g 1234 build-s390x/rpn &
+#     gdb-multiarch -ex 'set sysroot /usr/s390x-linux-gnu' -ex 'target remote :1234' build-s390x/rpn
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 unix_build=$(cd "$1" && pwd)
