@@ -39,7 +39,7 @@ for c in $commands; do
     for input in "$c" "1 $c" "0 $c" "1 2 $c" "1 0 $c"; do answer "$input"; done
     refusals[$c]=$(for input in "$c" "1 $c" "0 $c" "1 2 $c" "1 0 $c"; do echo "${answered[$input]}"; done |
         grep -o '^Blad: .*' | LC_ALL=C sort -u)
-    { writes "3 $c" 'Wynik rownania' || writes "2 3 $c" 'Wynik rownania'; } && reports[$c]=1
+    { writes "1 $c" 'Wynik rownania' || writes "1 2 $c" 'Wynik rownania'; } && reports[$c]=1
     # A command stores a number when, after it, the two stacks hold more than the one number.
     # The refused number marks where the listings of the stacks begin.
     answer "1 $c 99999999999 ? w"

@@ -4,8 +4,9 @@
 # - the configure checks find what they find in the native build UNIX-BUILD-DIR;
 # - the stack's own tests, cross-built with GoogleTest built from its sources for that CPU, and
 #   run under qemu by ctest;
-# - the end-to-end table, the pipe test, the fault matrix and the malloc failures: the GoogleTest
-#   programs of the native build, run against the cross-built calculator through
+# - the end-to-end table and the malloc failures, and on armhf (32 bits) and s390x (big-endian)
+#   the pipe test and the fault matrix too, which try the system's calls more than the CPU: the
+#   GoogleTest programs of the native build, run against the cross-built calculator through
 #   RPN_BINARY (a script that runs it under qemu), with RPN_FAILMALLOC naming the malloc built
 #   for that CPU to preload;
 # - the terminal sessions under tmux.
@@ -78,9 +79,11 @@ for cpu in "${cpus[@]}"; do
     # another CPU and says so on standard error, which the malloc failure tests do not read; the
     # loader under qemu loads it. A skip of those tests means it did not.
     log=$work/$cpu.log
+    tests='^(E2e|CtrlZ|Frame|Faults)\.'
+    case $cpu in armhf | s390x) tests='^(E2e|CtrlZ|Frame|Pipe|Fault|Faults)\.' ;; esac
     RPN_BINARY=$build/tests/rpn-emulated RPN_FAILMALLOC=$build/tests/libfailmalloc.so \
         RPN_FAILWRITE=$build/tests/libfailwrite.so \
-        ctest --test-dir "$unix_build" -R '^(E2e|CtrlZ|Frame|Pipe|Fault|Faults)\.' --no-tests=error -j2 \
+        ctest --test-dir "$unix_build" -R "$tests" --no-tests=error -j2 \
         --output-on-failure >"$log" || { cat "$log"; fail "$cpu: the tests above failed"; }
     grep 'tests passed' "$log"
     grep -q 'Faults\..*Skipped' "$log" && fail "$cpu: the preloaded malloc was not loaded under qemu"

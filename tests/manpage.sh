@@ -173,10 +173,11 @@ if [ "$mode" = lint ]; then
                 split=$(grep -n '‐$' <<<"$shown") &&
                     [ "$(basename "$page")" = rpn.pl.1 ] && fail "$page splits a word at $width columns: $split"
                 # Those of the examples that the page gives, whole on a line.
+                joined=$(tr -s ' \n' ' ' <<<"$shown")
                 for example in '10 4 -' '-7 2 /' '3 -5' '5 -3 -' '2147483647 1 +' '12 4 - 3 5 + *' '2 3 + # 4 5 *' \
                     '3 12+' '5 3 -q' '1.5 2 +' '1,5 2 +' 'Zawartosc stosu: 3 20' 'Zawartosc zapisanego stosu: 20 5'; do
-                    grep -qF -- "$example" <<<"$(tr -s ' \n' ' ' <<<"$shown")" || continue
-                    grep -qF -- "$example" <<<"$shown" ||
+                    [[ $joined == *"$example"* ]] || continue
+                    [[ $shown == *"$example"* ]] ||
                         fail "$page breaks the example \"$example\" across lines at $width columns"
                 done
             done
