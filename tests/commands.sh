@@ -139,7 +139,7 @@ check_needs() {
     *'exactly one'* | *'dokładnie jednej'*) said=exactly ;;
     *saved* | *zapisanej* | *zapisanych*) said=saved ;;
     *two* | *dwóch*) said=two ;;
-    *one* | *jednej* | *niepustego*) said=one ;;
+    *one* | *jednej* | *'nie może być pusty'*) said=one ;;
     *) said=nothing ;;
     esac
     case $3 in *' not 0'* | *'not be 0'* | *zerem*) said+=", a top not 0" ;; esac
@@ -149,7 +149,7 @@ check_needs() {
     fi
 }
 # The words on what each command of a manual page's list needs: its item's sentence that
-# starts with Needs or Wymaga, one a line as "c text".
+# starts with Needs or Wymaga, or says which stack "nie może być pusty", one a line as "c text".
 page_needs() {
     awk 'tp && $1 == ".B" { c = $2; text[c] = ""; order[++n] = c; tp = 0; next }
          { tp = $1 == ".TP" }
@@ -157,7 +157,7 @@ page_needs() {
          c != "" { sub(/^\.[A-Z]+ /, ""); text[c] = text[c] " " $0 }
          END { for (i = 1; i <= n; i++) print order[i], text[order[i]] }' |
         sed 's/\\f[BIPR]//g; s/\\~/ /g; s/\\-/-/g' |
-        sed -E 's/^(.) .*((Needs|Wymaga)[^.]*)\..*$/\1 \2/; t; s/^(.) .*$/\1 /'
+        sed -E 's/^(.) .*((Needs|Wymaga|Stos [^.]*nie może być pusty)[^.]*)\..*$/\1 \2/; t; s/^(.) .*$/\1 /'
 }
 
 # README.md: the table of commands, the messages of each row, and the commands that report.

@@ -490,8 +490,8 @@ const std::vector<Form> forms = {
     {false, EXPRESSION " is written " EXAMPLE, Claim::Written, 2, 1},
     {false, "(?:in )?" EXAMPLE " (?:the s )?saves a number", Claim::Saves},
     {false, "changes a sign: " EXAMPLE " does that to the top number", Claim::Negates},
-    {true, EXAMPLE " daje (-?[0-9]+), po czym na stos trafia (-?[0-9]+)", Claim::GivesThenPushes},
-    {true, "(?:dla )?" EXAMPLE " (?:kalkulator )?wypisze (?:tylko )?wyniki? (-?[0-9]+(?: i -?[0-9]+)*)",
+    {true, EXAMPLE " daje (-?[0-9]+), po czym (?:na stos trafia|odkłada na stos) (-?[0-9]+)", Claim::GivesThenPushes},
+    {true, "(?:dla )?" EXAMPLE " (?:(?:kalkulator )?wypisze|daje) (?:tylko )?wyniki? (-?[0-9]+(?: i -?[0-9]+)*)",
      Claim::Reports},
     {true, "po " EXAMPLE " na stosie zostają " NUMBERS_PL, Claim::Stack},
     {true, EXAMPLE " daje (-?[0-9]+)(?![ ,]*(?:i )?[-0-9])", Claim::Gives},
@@ -1072,7 +1072,7 @@ const std::vector<Lack> lacks = {
                     ? "7 3 " + std::string(1, c) + " leaves 1"
                     : "";
      }},
-    {"power other than the square", "potęg\\w+ inn\\w+ niż",
+    {"power other than the square", "potęg\\w*(?: o\\s?wykładniku)? inn\\w+ niż",
      [](char c) {
          return facts(std::string("2 3 ") + c).stack == std::vector<std::int64_t>{8}
                     ? "2 3 " + std::string(1, c) + " leaves 8"

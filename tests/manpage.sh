@@ -239,7 +239,7 @@ show() { MANPATH=$dir LC_ALL=C.UTF-8 MANWIDTH=80 man "$@" rpn 2>&1; }
 english=$(show -L en)
 grep -q '^NAME$' <<<"$english" || fail "man -L en shows: $english"
 polish=$(show -L pl)
-for word in 'SKŁADNIA' 'ŚRODOWISKO' 'OSTRZEŻENIA' 'odrzucając część ułamkową' 'Wymaga niepustego stosu.' \
+for word in 'SKŁADNIA' 'ŚRODOWISKO' 'OSTRZEŻENIA' 'odrzucając część ułamkową' 'Stos nie może być pusty.' \
     'Blad: Za malo liczb na stosie!'; do
     grep -qF "$word" <<<"$polish" || fail "man -L pl does not show \"$word\": $polish"
 done
