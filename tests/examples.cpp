@@ -490,19 +490,20 @@ const std::vector<Form> forms = {
     {false, EXPRESSION " is written " EXAMPLE, Claim::Written, 2, 1},
     {false, "(?:in )?" EXAMPLE " (?:the s )?saves a number", Claim::Saves},
     {false, "changes a sign: " EXAMPLE " does that to the top number", Claim::Negates},
-    {true, EXAMPLE " daje (-?[0-9]+), po czym (?:na stos trafia|odkłada na stos) (-?[0-9]+)", Claim::GivesThenPushes},
-    {true, "(?:dla )?" EXAMPLE " (?:(?:kalkulator )?wypisze|daje) (?:tylko )?wyniki? (-?[0-9]+(?: i -?[0-9]+)*)",
+    {true, EXAMPLE " daje (-?[0-9]+), po czym (?:na stos trafia(?: liczba)?|odkłada na stos) (-?[0-9]+)",
+     Claim::GivesThenPushes},
+    {true, "(?:[Dd]la )?" EXAMPLE " (?:(?:kalkulator )?wypisze|daje) (?:tylko )?wyniki? (-?[0-9]+(?: i -?[0-9]+)*)",
      Claim::Reports},
-    {true, "po " EXAMPLE " na stosie zostają " NUMBERS_PL, Claim::Stack},
+    {true, "[Pp]o " EXAMPLE " na stosie zostają " NUMBERS_PL, Claim::Stack},
     {true, EXAMPLE " daje (-?[0-9]+)(?![ ,]*(?:i )?[-0-9])", Claim::Gives},
     {true, EXAMPLE " to (?:dwie liczby, |liczby )?" NUMBERS_PL, Claim::Stack},
-    {true, "po " EXAMPLE " na stosie są liczby " NUMBERS_PL ", ale (?:program|kalkulator) ich nie dodaje",
+    {true, "[Pp]o " EXAMPLE " na stosie są liczby " NUMBERS_PL ", ale (?:program|kalkulator) ich nie dodaje",
      Claim::StackNoAnswer},
     {true, EXAMPLE " nie kończy (?:działania programu|pracy)", Claim::Stays},
     {true, EXAMPLE " kończy (?:działanie programu|pracę)", Claim::Quits},
     {true, EXAMPLE " wykonuje odejmowanie, ale nie kończy (?:działania programu|pracy)", Claim::AnswerStays},
-    {true, "w (?:słowie )?" EXAMPLE " litera s zapisuje liczbę", Claim::Saves},
-    {true, "(?:przez -1, wpisując|zmienić znak liczby na szczycie, wpisz) " EXAMPLE, Claim::Negates},
+    {true, "[Ww] (?:słowie )?" EXAMPLE " litera s zapisuje liczbę", Claim::Saves},
+    {true, "(?:przez -1, wpisując|zmienić znak liczby na szczycie, (?:wpisz|należy wpisać)) " EXAMPLE, Claim::Negates},
     {true, "[Ww]yrażenie " EXPRESSION " ma w ONP postać " EXAMPLE, Claim::Written, 2, 1},
 };
 
@@ -566,11 +567,17 @@ std::string check(Claim claim, const std::string &input, const std::smatch &m, i
 bool calculators(const std::string &line);
 bool runs_rpn(const std::string &text);
 
-// Whether a span is typed input that must come with a claim: the characters of input, a digit
-// among them, and more than one; not a command for the shell.
+// Whether a span is typed input that must come with a claim: digits, spaces, points, commas,
+// letters and the commands of the switch, a digit among them, and more than one character; not
+// a command for the shell.
 bool typed(const std::string &span)
 {
-    static const std::regex input("[-0-9 +*/^#$&?.,a-z]*[0-9][-0-9 +*/^#$&?.,a-z]*");
+    static const std::regex input = [] {
+        std::string chars = "-0-9 .,a-z";
+        for (const char c : commands())
+            chars += std::isalnum(static_cast<unsigned char>(c)) ? std::string(1, c) : std::string("\\") + c;
+        return std::regex("[" + chars + "]*[0-9][" + chars + "]*");
+    }();
     return span.size() > 1 && std::regex_match(span, input) && !runs_rpn(span);
 }
 
@@ -637,8 +644,9 @@ TEST_P(Examples, Results)
                 ADD_FAILURE() << where(d, s.line) << ": `" << s.text << "` is no text the calculator writes";
         for (const Span &s : u.spans)
             if (typed(s.text) && claimed.count(s.at) == 0)
-                ADD_FAILURE() << where(d, s.line) << ": the example " << testing::PrintToString(s.text)
-                              << " comes with no result in a form this test knows: see HACKING.md, The documents";
+                ADD_FAILURE()
+                    << where(d, s.line) << ": the example " << testing::PrintToString(s.text)
+                    << " comes with no result in a form this test knows: see HACKING.md, An example in a document";
         const std::regex result(d.polish ? " daje -?[0-9]" : " gives -?[0-9]");
         for (std::sregex_iterator m(u.text.begin(), u.text.end(), result), end; m != end; ++m) {
             const auto at = static_cast<std::size_t>(m->position(0));
